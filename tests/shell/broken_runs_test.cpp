@@ -58,6 +58,7 @@ TEST(BrokenRuns, AGameFileThatCannotBeLoadedEndsWithItsReasonAndStatusOne)
 {
     const std::string folder = MakeFolder("game");
     WriteFile(folder + "/short.win", {'F', 'O', 'R', 'M', 0});
+    WriteFile(folder + "/container.win", {'F', 'O', 'R', 'M', 0, 0, 0, 0});
     gamedata::GameDescription farRoom = OneRoomGame();
     farRoom.header.roomOrder = {0x7FFFFFFF};
     WriteFile(folder + "/far_room.win", gamedata::WriteGameData(farRoom));
@@ -79,6 +80,8 @@ TEST(BrokenRuns, AGameFileThatCannotBeLoadedEndsWithItsReasonAndStatusOne)
         const char* message;
     } cases[] = {
         {"short.win", "too short for its header"},
+        // Only the container's header: no chunk, so no game.
+        {"container.win", "has no header chunk (GEN8), so it holds no game"},
         {"far_room.win", "names room 2147483647"},
         {"window.win", "window size -2147483648 x 480"},
         // There but not readable as a game-data file: reported as not found.
