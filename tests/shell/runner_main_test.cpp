@@ -478,7 +478,8 @@ TEST(RunnerMain, EachGameOfAnExitChainStartsFromTheTableOfInitialValues)
 }
 
 // Whatever the first game of an -exit chain made, old generations included,
-// is collected before the second starts.
+// is collected before the second starts, also headless, where a run's end
+// otherwise leaves its objects to the process's.
 namespace exit_chain_collect_test {
 
 int s_starts = 0;
@@ -498,9 +499,12 @@ TEST(RunnerMain, TheEndedGameOfAnExitChainLeavesNoObjectToTheNext)
     const std::string folder = MakeFolder("collect");
     WriteFile(folder + "/first.win", gamedata::WriteGameData(PlainGame("First")));
     WriteFile(folder + "/second.win", gamedata::WriteGameData(PlainGame("Second")));
-    const ChildRun run = RunRunner(folder, "prog -game first.win -exit second.win", {nullptr, PrepareCountingRun, 60});
-    EXPECT_EQ(run.status, 0) << run.output;
-    EXPECT_NE(run.output.find("start 2: 0 live objects\n"), std::string::npos) << run.output;
+    for (const char* line : {"prog -game first.win -exit second.win", "prog -headless -game first.win -exit second.win"}) {
+        SCOPED_TRACE(line);
+        const ChildRun run = RunRunner(folder, line, {nullptr, PrepareCountingRun, 60});
+        EXPECT_EQ(run.status, 0) << run.output;
+        EXPECT_NE(run.output.find("start 2: 0 live objects\n"), std::string::npos) << run.output;
+    }
 }
 
 }  // namespace exit_chain_collect_test
