@@ -1,5 +1,6 @@
 #include "platform/kernel/process.h"
 
+#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <csignal>
@@ -27,6 +28,24 @@ CrashSignalHandler s_crashHandler = nullptr;
 void OnCrashSignal(int signal, siginfo_t* info, void* /*context*/)
 {
     if (s_crashHandler != nullptr) s_crashHandler(signal, info != nullptr ? info->si_addr : nullptr);
+}
+
+constexpr int kStopSignals[] = {SIGTERM, SIGINT};
+// Set by the handler, which may run on any thread: only a lock-free atomic
+// may be touched there.
+std::atomic<int> s_stopSignal{0};
+static_assert(std::atomic<int>::is_always_lock_free);
+
+void OnStopSignal(int signal)
+{
+    if (s_stopSignal.exchange(signal) == 0) return;
+    // The second request: the default action, once this handler returns
+    // and the signal is no longer blocked.
+    struct sigaction action {};
+    action.sa_handler = SIG_DFL;
+    sigemptyset(&action.sa_mask);
+    sigaction(signal, &action, nullptr);
+    raise(signal);
 }
 
 }  // namespace
@@ -80,6 +99,22 @@ void Process_InstallCrashHandler(CrashSignalHandler handler)
     for (int signal : kCrashSignals) sigaction(signal, &action, nullptr);
 }
 
+void Process_InstallStopRequests()
+{
+    for (int signal : kStopSignals) {
+        struct sigaction before {};
+        if (sigaction(signal, nullptr, &before) != 0 || before.sa_handler == SIG_IGN) continue;
+        struct sigaction action {};
+        action.sa_handler = OnStopSignal;
+        // Calls under way resume rather than fail with EINTR.
+        action.sa_flags = SA_RESTART;
+        sigemptyset(&action.sa_mask);
+        for (int other : kStopSignals) sigaddset(&action.sa_mask, other);
+        sigaction(signal, &action, nullptr);
+    }
+}
+
+bool Process_StopRequested() { return s_stopSignal.load(std::memory_order_relaxed) != 0; }
 
 void Process_BreakIntoDebugger() { raise(SIGTRAP); }
 

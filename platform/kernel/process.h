@@ -29,6 +29,14 @@ void Process_UnsetEnvironment(const char* name);
 using CrashSignalHandler = void (*)(int signal, void* address);
 // Installs the handler for all the crash signals, in place of any before it.
 void Process_InstallCrashHandler(CrashSignalHandler handler);
+// Termination requests (SIGTERM, SIGINT): from the call on, the first one
+// only marks the process as asked to stop, for the program to end itself
+// safely; a second ends the process at once, as the signal does by default
+// (for code that never looks). A request the process was started ignoring
+// (a background job's SIGINT) stays ignored.
+void Process_InstallStopRequests();
+// Whether a termination request has arrived; any thread may ask.
+bool Process_StopRequested();
 // Stops in a debugger when one is attached; ends the process otherwise.
 void Process_BreakIntoDebugger();
 // The signal's short name ("SEGV"); null for a number the system does not know.

@@ -104,26 +104,25 @@ VM_HANDLER(DoPopNull)
 VM_HANDLER(DoBranch)
 {
     (void)operand;
-    VM_CountBranch();
-    Jump(word, context);
+    if (VM_CountBranch(context)) Jump(word, context);
     return sp;
 }
 
 VM_HANDLER(DoBranchTrue)
 {
     (void)operand;
-    VM_CountBranch();
+    const bool goesOn = VM_CountBranch(context);
     const int32_t flag = VM_Peek<int32_t>(sp);
-    if (flag != 0) Jump(word, context);
+    if (goesOn && flag != 0) Jump(word, context);
     return sp + 4;
 }
 
 VM_HANDLER(DoBranchFalse)
 {
     (void)operand;
-    VM_CountBranch();
+    const bool goesOn = VM_CountBranch(context);
     const int32_t flag = VM_Peek<int32_t>(sp);
-    if (flag == 0) Jump(word, context);
+    if (goesOn && flag == 0) Jump(word, context);
     return sp + 4;
 }
 

@@ -65,8 +65,11 @@ VM_HANDLER(VM_PushVariable);
 // ret and exit of a frame that a call pushed.
 VM_HANDLER(VM_ReturnFromCall);
 
-// Counts a branch, taken or not: every 4096th runs the message pump.
-void VM_CountBranch();
+// Counts a branch, taken or not: every 4096th runs the message pump. Once
+// the process has been asked to stop, that pump also ends the run (a loop
+// that never ends would hold the game's end for ever): false then, and the
+// branch is not taken.
+bool VM_CountBranch(VMContext* context);
 
 // The breakpoint table: whether a breakpoint at the code address (an offset
 // into the context's bytecode) stops the run (its condition, if any, holds);

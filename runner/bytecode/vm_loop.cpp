@@ -3,6 +3,7 @@
 // stepping, break requests).
 #include <cstring>
 
+#include "platform/kernel/process.h"
 #include "runner/bytecode/vm_exec.h"
 #include "runner/bytecode/vm_fast_ops.h"
 #include "runner/bytecode/vm_frames.h"
@@ -99,6 +100,9 @@ uint8_t* ResumeAtHandler(VMContext* context)
     target = VMExceptionTarget{};
     context->nextIndex = IndexAt(context, context->pc);
     VMBuffer_Reach(context->buffer, context->pc, static_cast<int32_t>(context->frameRecord - sp), hookPc);
+    // A handler that throws into itself loops without a branch: once the
+    // process is asked to stop, the run ends here as at a branch's pump.
+    if (Process_StopRequested()) VM_EndRun(context);
     return sp;
 }
 

@@ -2,6 +2,7 @@
 // popenv that run a block once for each instance of a target.
 #include <cstring>
 
+#include "platform/kernel/process.h"
 #include "runner/bytecode/vm_context.h"
 #include "runner/bytecode/vm_handlers.h"
 #include "runner/bytecode/vm_stack_items.h"
@@ -50,7 +51,7 @@ uint8_t* SkipBlock(uint32_t word, uint8_t* sp, VMContext* context)
     }
     // A skip that leads back is a loop like any other: it counts as a branch,
     // so that the message pump runs.
-    if (target <= context->instructionPc) VM_CountBranch();
+    if (target <= context->instructionPc && !VM_CountBranch(context)) return sp;
     context->pc = target;
     context->nextIndex = target < context->codeSize ? context->instructionIndex[target / 4] : 0;
     return sp;
@@ -117,9 +118,13 @@ uint8_t* Restore(uint8_t* sp, VMContext* context)
 
 }  // namespace
 
-void VM_CountBranch()
+bool VM_CountBranch(VMContext* context)
 {
-    if ((++g_VM.branchCount & 0xfff) == 0 && g_ProcessMessagesHook != nullptr) g_ProcessMessagesHook();
+    if ((++g_VM.branchCount & 0xfff) != 0) return true;
+    if (g_ProcessMessagesHook != nullptr) g_ProcessMessagesHook();
+    if (!Process_StopRequested()) return true;
+    VM_EndRun(context);
+    return false;
 }
 
 VM_HANDLER(DoPushEnv)

@@ -15,8 +15,9 @@ constexpr int32_t IO_DEVICE_COUNT = 10;
 constexpr int32_t IO_TEXT_CAPACITY = 1025;
 
 // Start-up (clears everything, identity key map, opens the -record or
-// -playback file), the frame's input step and shut-down.
-void IO_Init();
+// -playback file; false when the playback file cannot be played), the
+// frame's input step and shut-down.
+bool IO_Init();
 void IO_Update();
 void IO_CopyInputState();
 void IO_Shutdown();

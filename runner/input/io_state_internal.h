@@ -75,7 +75,8 @@ void Input_MergePointers();
 int32_t Input_TextLength(uint32_t* text);
 
 // The -record and -playback stream: opened at start-up, closed at shut-down.
-void InputStream_Open();
+// False when a playback file was asked for and cannot be played.
+bool InputStream_Open();
 void InputStream_Close();
 bool InputStream_Playing();
 // Reads this frame into the current set; false at the end of the file.

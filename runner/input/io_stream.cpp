@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/files/file_system.h"
 #include "runner/core/command_line.h"
 #include "runner/core/console.h"
 #include "runner/input/io_state_internal.h"
@@ -79,40 +80,54 @@ void StreamWalk(FrameCursor& cursor)
     cursor.Int(c.windowMouseY);
 }
 
-// Any path is opened for reading, a named pipe or a device among them. A
-// file that cannot be opened is said so on the debug console; the run goes
-// on with the playback option active, so the window's input stays ignored.
-// An empty file plays no frame; a short last record is the file's end.
-void OpenPlayback(const char* path)
+// Only a regular file is played. It is opened without waiting, so that a
+// named pipe cannot hold the start-up, and what is not a regular file (a
+// pipe, a device, a folder) is refused unread, as the game file is. A file
+// that cannot be played is said so on the debug console; the playback
+// option stays active, so the window's input stays ignored. An empty file
+// plays no frame; a short last record is the file's end.
+bool OpenPlayback(const char* path)
 {
-    s_file = std::fopen(path, "rb");
-    if (s_file == nullptr) {
-        g_DebugConsole->Output("Unable to open input playback file %s: %s\n", path, std::strerror(errno));
-        return;
+    const int descriptor = File_OpenForReading(path);
+    FileStatus status;
+    const char* why = nullptr;
+    if (descriptor < 0 || !File_DescriptorStatus(descriptor, &status))
+        why = std::strerror(errno);
+    else if (status.kind == FileKind::Folder)
+        why = "it is a folder, not a file";
+    else if (status.kind != FileKind::Regular)
+        why = "it is not a regular file (a named pipe, device or socket)";
+    else if ((s_file = File_StreamOf(descriptor, "rb")) == nullptr)
+        why = std::strerror(errno);
+    if (why != nullptr) {
+        if (descriptor >= 0) File_Close(descriptor);
+        g_DebugConsole->Output("Unable to open input playback file %s: %s\n", path, why);
+        return false;
     }
     std::setvbuf(s_file, nullptr, _IONBF, 0);
     s_playing = true;
+    return true;
 }
 
 }  // namespace
 
-void InputStream_Open()
+bool InputStream_Open()
 {
     InputStream_Close();
     RunnerOptions& options = g_RunnerOptions;
     if (options.playback && options.playbackFile != nullptr) {
         // With both options the file is only read.
         options.recording = false;
-        OpenPlayback(options.playbackFile);
-        return;
+        return OpenPlayback(options.playbackFile);
     }
-    if (!options.recording || options.recordFile == nullptr) return;
+    if (!options.recording || options.recordFile == nullptr) return true;
     s_file = std::fopen(options.recordFile, "w+b");
     if (s_file == nullptr) {
         g_DebugConsole->Output("Unable to open input record file %s\n", options.recordFile);
-        return;
+        return true;
     }
     std::setvbuf(s_file, nullptr, _IONBF, 0);
+    return true;
 }
 
 void InputStream_Close()

@@ -187,7 +187,7 @@ void IO_Update()
     InputStream_WriteFrame();
 }
 
-void IO_Init()
+bool IO_Init()
 {
     std::memset(s_pointerCopy, 0, sizeof s_pointerCopy);
     VirtualKey_InitTable();
@@ -196,7 +196,7 @@ void IO_Init()
     IO_ResetKeyMap();
     // A run restarted in the same process starts over as the first did.
     g_InputState.firstStep = true;
-    InputStream_Open();
+    return InputStream_Open();
 }
 
 void IO_Shutdown()

@@ -219,6 +219,11 @@ bool GameData_LoadChunks(uint8_t* data, uint32_t size)
             return entry->reader == nullptr || entry->reader(chunk);
         });
     }
+    // A file whose walk met no header chunk (one that is only its container's
+    // header, say) holds no game: nothing registered the built-ins, and no
+    // room can start.
+    if (walked && !GameData_Failed() && g_GameHeader.headerOffset == 0)
+        GameData_Fail("The file has no header chunk (GEN8), so it holds no game");
     // Both the header and the ROOM chunk are read by now, whichever came first.
     if (walked && !GameData_Failed()) {
         Room_LoadOrder();

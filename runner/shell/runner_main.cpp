@@ -168,11 +168,14 @@ bool RunCycle()
 int32_t RunnerMain()
 {
     g_ExitCode = 0;
+    Process_InstallStopRequests();
     Runner_MoveAtFiles(".");
     bool started = true;
+    // A termination request ends the process with the game it ended: no
+    // game of an -exit chain starts after it.
     do {
         started = RunCycle();
-    } while (started && g_RunnerRestart);
+    } while (started && g_RunnerRestart && !Process_StopRequested());
     Runner_SetSchedulerResolution(0);
     return started ? g_ExitCode : 0;
 }

@@ -155,7 +155,12 @@ void Runner_Shutdown()
     Buffer_FreeAll();
     GC_Shutdown();
     DS_FreeAll();
-    GC_CollectAll();
+    // A headless run leaves its objects to the process's end, unless a game
+    // of an -exit chain follows in this process.
+    if (g_RunnerOptions.exitFile != nullptr)
+        GC_CollectWhole();
+    else
+        GC_CollectAll();
     GC_Reset();
 }
 

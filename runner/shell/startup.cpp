@@ -246,7 +246,12 @@ void Runner_StartUp(const char* gameFile)
     g_StartupConsole->Output("Init Graphics\n");
     if (!Runner_InitGraphics()) return;
     g_StartupConsole->Output("IO Init\n");
-    IO_Init();
+    // A replay without its input is not the run asked for: start-up ends
+    // here, as when the graphics cannot start, and the run fails.
+    if (!IO_Init()) {
+        g_ExitCode = 1;
+        return;
+    }
     g_StartupConsole->Output("Process Messages\n");
     Runner_ProcessMessages();
     g_StartupConsole->Output("Splash!\n");

@@ -115,8 +115,19 @@ bool FindInBundle(const char* name, std::string* found)
 // No game file given: one is asked for, unless nobody is there to ask.
 std::string AskForGameFile()
 {
+    char* chosen = nullptr;
+    if (g_RunnerOptions.headless) {
+        // Nobody to ask and no window: the reason goes where a user of the
+        // command line reads it, naming the file the run looked for.
+        const std::string program = Runner_GetProgramPath();
+        const std::string beside = program.substr(0, program.rfind('/') + 1) + "data.win";
+        char text[1024];
+        std::snprintf(text, sizeof text, "Unable to find game!!: %s", beside.c_str());
+        std::fprintf(stderr, "%s\n", text);
+    } else {
+        chosen = File_ShowOpenDialog();
+    }
     // Headless, or the choice cancelled: the run ends with status 1.
-    char* chosen = g_RunnerOptions.headless ? nullptr : File_ShowOpenDialog();
     if (chosen == nullptr) {
         std::fflush(nullptr);
         std::exit(1);

@@ -1,5 +1,6 @@
 #include "runner/window_base/message_pump.h"
 
+#include "platform/kernel/process.h"
 #include "platform/kernel/threads.h"
 #include "platform/window/game_window.h"
 #include "platform/window/window_events.h"
@@ -53,8 +54,9 @@ void Runner_ProcessMessages()
     if (s_installed && KernelThread_CurrentId() != s_mainThread) return;
     ProfileBlockScope mark(PROFILE_BLOCK_PROCESS_MESSAGES);
     WindowEvents_Pump(HandleEvent, nullptr);
-    // A posted quit comes after everything queued before it.
-    if (s_quitPosted) SeeQuit();
+    // A posted quit comes after everything queued before it. A termination
+    // request ends the game as closing its window does.
+    if (s_quitPosted || Process_StopRequested()) SeeQuit();
 }
 
 void Runner_PostQuit() { s_quitPosted = true; }

@@ -1,10 +1,9 @@
 // The whole program on broken input, each run in a child process: a game
 // file that cannot be used is refused with its reason and exit status 1,
-// without waiting on a named pipe or reading a huge file; a playback path is
-// played whatever it names; creation codes that name scripts run.
+// without waiting on a named pipe or reading a huge file, and so is a
+// playback file that cannot be played; creation codes that name scripts run.
 #include <gtest/gtest.h>
 
-#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
@@ -14,7 +13,6 @@
 #include <string>
 #include <sys/stat.h>
 #include <sys/wait.h>
-#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -60,6 +58,7 @@ TEST(BrokenRuns, AGameFileThatCannotBeLoadedEndsWithItsReasonAndStatusOne)
 {
     const std::string folder = MakeFolder("game");
     WriteFile(folder + "/short.win", {'F', 'O', 'R', 'M', 0});
+    WriteFile(folder + "/container.win", {'F', 'O', 'R', 'M', 0, 0, 0, 0});
     gamedata::GameDescription farRoom = OneRoomGame();
     farRoom.header.roomOrder = {0x7FFFFFFF};
     WriteFile(folder + "/far_room.win", gamedata::WriteGameData(farRoom));
@@ -81,6 +80,8 @@ TEST(BrokenRuns, AGameFileThatCannotBeLoadedEndsWithItsReasonAndStatusOne)
         const char* message;
     } cases[] = {
         {"short.win", "too short for its header"},
+        // Only the container's header: no chunk, so no game.
+        {"container.win", "has no header chunk (GEN8), so it holds no game"},
         {"far_room.win", "names room 2147483647"},
         {"window.win", "window size -2147483648 x 480"},
         // There but not readable as a game-data file: reported as not found.
@@ -136,60 +137,43 @@ TEST(BrokenRuns, AGameWithNoFirstRoomEndsWithItsReasonAndStatusOne)
     std::filesystem::remove_all(folder);
 }
 
-// Whatever the playback path names is opened for reading and played while it
-// lasts; one that cannot be opened is said so, and the run goes on with the
-// window's input ignored.
-TEST(BrokenRuns, APlaybackPathIsPlayedWhateverItNamesAndOneThatCannotBeOpenedStillRuns)
+// A playback file is played while it lasts; one that cannot be played (not
+// there, or not a regular file: a pipe is refused unread, so that no writer
+// is waited for) is said so, and the run ends before the game starts, with
+// status 1.
+TEST(BrokenRuns, APlaybackFileIsPlayedToItsEndAndOneThatCannotBePlayedFailsTheRun)
 {
     const std::string folder = MakeFolder("playback");
     WriteFile(folder + "/game.win", gamedata::WriteGameData(OneRoomGame()));
     WriteFile(folder + "/two.rec", std::vector<uint8_t>(2 * kFrameBytes));
     WriteFile(folder + "/cut.rec", std::vector<uint8_t>(2 * kFrameBytes + 100));
     WriteFile(folder + "/empty.rec", {});
-    const std::string pipe = folder + "/pipe.rec";
-    ASSERT_EQ(mkfifo(pipe.c_str(), 0644), 0);
+    ASSERT_EQ(mkfifo((folder + "/pipe.rec").c_str(), 0644), 0);
     std::filesystem::create_directory(folder + "/folder.rec");
 
-    // Two frames go down the pipe once the run opens it; then it ends. A run
-    // that lets go of the pipe early fails the write rather than the program.
-    const auto savedPipeSignal = std::signal(SIGPIPE, SIG_IGN);
-    std::thread writer([&pipe] {
-        const int descriptor = open(pipe.c_str(), O_WRONLY);
-        if (descriptor < 0) return;
-        const std::vector<uint8_t> frames(2 * kFrameBytes);
-        // A headless run may read the start of the pipe, or nothing, before
-        // it ends; what it leaves unread fails the write, not the test.
-        [[maybe_unused]] const ssize_t written = write(descriptor, frames.data(), frames.size());
-        close(descriptor);
-    });
     const struct {
         const char* file;
-        const char* message;  // on the debug console; "" for none
+        const char* refusal;  // on the debug console; null when the file is played
     } cases[] = {
-        {"two.rec", ""},
-        {"empty.rec", ""},  // plays no frame
-        {"cut.rec", ""},    // a short last record is the file's end
-        {"pipe.rec", ""},
-        {"folder.rec", ""},  // opens, and reads as at its end
+        {"two.rec", nullptr},
+        {"empty.rec", nullptr},  // plays no frame
+        {"cut.rec", nullptr},    // a short last record is the file's end
         {"absent.rec", "Unable to open input playback file absent.rec: No such file or directory\n"},
+        {"pipe.rec",
+         "Unable to open input playback file pipe.rec: it is not a regular file (a named pipe, device or socket)\n"},
+        {"folder.rec", "Unable to open input playback file folder.rec: it is a folder, not a file\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file);
         const ChildRun run = RunRunner(folder, std::string("prog -headless -game game.win -playback ") + c.file);
-        EXPECT_EQ(run.status, 0) << run.output;
-        EXPECT_NE(run.output.find("Entering main loop."), std::string::npos) << run.output;
-        EXPECT_EQ(run.output.find("Unable to open input playback file") != std::string::npos, *c.message != '\0')
+        EXPECT_EQ(run.status, c.refusal == nullptr ? 0 : 1) << run.output;
+        EXPECT_EQ(run.output.find("Entering main loop.") != std::string::npos, c.refusal == nullptr) << run.output;
+        EXPECT_EQ(run.output.find("Unable to open input playback file") != std::string::npos, c.refusal != nullptr)
             << run.output;
-        if (*c.message != '\0') {
-            EXPECT_NE(run.output.find(c.message), std::string::npos) << run.output;
+        if (c.refusal != nullptr) {
+            EXPECT_NE(run.output.find(c.refusal), std::string::npos) << run.output;
         }
     }
-    // A run that never opened the pipe leaves the writer waiting: a reader of
-    // our own lets it go.
-    const int unblock = open(pipe.c_str(), O_RDONLY | O_NONBLOCK);
-    writer.join();
-    if (unblock >= 0) close(unblock);
-    std::signal(SIGPIPE, savedPipeSignal);
     std::filesystem::remove_all(folder);
 }
 

@@ -167,9 +167,9 @@ TEST_F(LoadedValues, TheSoundGameLoadsInBothLayouts)
     }
 }
 
-// The container's tag is not checked and a file of the container alone reads
-// nothing; the first pass reads a GEN7 or GENL header as GEN8's, which the
-// chunk pass then does not know.
+// The container's tag is not checked; a file of the container alone reads
+// nothing and fails the load, having no game. The first pass reads a GEN7 or
+// GENL header as GEN8's, which the chunk pass then does not know.
 TEST_F(LoadedValues, TheFirstPassReadsAnyContainerAndOlderHeaderTags)
 {
     CapturingConsole errors;
@@ -178,7 +178,8 @@ TEST_F(LoadedValues, TheFirstPassReadsAnyContainerAndOlderHeaderTags)
     std::vector<uint8_t> untagged = gamedata::WriteGameData(SoundGame());
     std::memcpy(untagged.data(), "WXYZ", 4);
     EXPECT_TRUE(Load(untagged)) << m_console.text;
-    EXPECT_TRUE(Load({'F', 'O', 'R', 'M', 0, 0, 0, 0})) << m_console.text;
+    EXPECT_FALSE(Load({'F', 'O', 'R', 'M', 0, 0, 0, 0}));
+    EXPECT_NE(m_console.text.find("has no header chunk (GEN8)"), std::string::npos) << m_console.text;
     for (const char* tag : {"GEN7", "GENL"}) {
         SCOPED_TRACE(tag);
         gamedata::GameDescription game = SoundGame();

@@ -132,12 +132,22 @@ TEST(RunnerMain, HeadlessRunsThePreparationInOrderAndExitsZero)
     EXPECT_EQ(debug.find("Entering main loop."), std::string::npos);
 }
 
+// The child's standard error goes to a file of its own.
+void SeparateErrors()
+{
+    if (std::freopen("errors.txt", "w", stderr) == nullptr) _exit(97);
+}
+
+// Headless there is nobody to ask for a game file: the run says on standard
+// error which file it looked for, and ends with status 1.
 TEST(RunnerMain, WithoutAGameFileAHeadlessRunExitsOne)
 {
     const std::string folder = MakeFolder("nogame");
-    const ChildRun run = RunRunner(folder, "prog -headless");
+    const ChildRun run = RunRunner(folder, "prog -headless", {nullptr, SeparateErrors, 60});
     EXPECT_EQ(run.status, 1) << run.output;
     EXPECT_EQ(run.output.find("Entering main loop."), std::string::npos);
+    const std::string beside = std::filesystem::read_symlink("/proc/self/exe").parent_path().string() + "/data.win";
+    EXPECT_EQ(ReadFile(folder + "/errors.txt"), "Unable to find game!!: " + beside + "\n");
 
     const ChildRun missing = RunRunner(folder, "prog -headless -game absent.win");
     EXPECT_EQ(missing.status, 1) << missing.output;
@@ -483,7 +493,8 @@ TEST(RunnerMain, EachGameOfAnExitChainStartsFromTheTableOfInitialValues)
 }
 
 // Whatever the first game of an -exit chain made, old generations included,
-// is collected before the second starts.
+// is collected before the second starts, also headless, where a run's end
+// otherwise leaves its objects to the process's.
 namespace exit_chain_collect_test {
 
 int s_starts = 0;
@@ -503,9 +514,12 @@ TEST(RunnerMain, TheEndedGameOfAnExitChainLeavesNoObjectToTheNext)
     const std::string folder = MakeFolder("collect");
     WriteFile(folder + "/first.win", gamedata::WriteGameData(PlainGame("First")));
     WriteFile(folder + "/second.win", gamedata::WriteGameData(PlainGame("Second")));
-    const ChildRun run = RunRunner(folder, "prog -game first.win -exit second.win", {nullptr, PrepareCountingRun, 60});
-    EXPECT_EQ(run.status, 0) << run.output;
-    EXPECT_NE(run.output.find("start 2: 0 live objects\n"), std::string::npos) << run.output;
+    for (const char* line : {"prog -game first.win -exit second.win", "prog -headless -game first.win -exit second.win"}) {
+        SCOPED_TRACE(line);
+        const ChildRun run = RunRunner(folder, line, {nullptr, PrepareCountingRun, 60});
+        EXPECT_EQ(run.status, 0) << run.output;
+        EXPECT_NE(run.output.find("start 2: 0 live objects\n"), std::string::npos) << run.output;
+    }
 }
 
 }  // namespace exit_chain_collect_test

@@ -199,6 +199,9 @@ void GC_WaitForThread();
 void GC_DecRefPass();
 // A whole collection, waiting for the thread (nothing with -headless).
 void GC_CollectAll();
+// The same whatever the mode: for the end of a game whose process goes on
+// to another, which must not start with this one's objects.
+void GC_CollectWhole();
 // Lets the thread finish and stops it, and forgets the global object, the
 // permanent-root container and the statics of GC_AddStaticRoot so that a
 // following GC_CollectAll frees everything.

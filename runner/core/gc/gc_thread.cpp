@@ -214,7 +214,12 @@ void GC_ApplyReleaseList(GCDecRefList* list)
 
 void GC_CollectAll()
 {
-    if (!g_GCOn || g_ErrorSettings.headless) return;
+    if (!g_ErrorSettings.headless) GC_CollectWhole();
+}
+
+void GC_CollectWhole()
+{
+    if (!g_GCOn) return;
     struct RestoreAutomatic {
         bool saved = g_GCAutomatic;
         ~RestoreAutomatic() { g_GCAutomatic = saved; }
