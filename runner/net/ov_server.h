@@ -71,7 +71,7 @@ public:
 private:
     void ProcessStream();
     void ProcessDatagrams();
-    // Takes one waiting connection (the step's one); false when none waits.
+    // Takes one waiting connection; false when none waits.
     bool Accept();
     void Refuse(ovSocket* connection);
     void Disconnected(ovSocket* connection);
