@@ -15,9 +15,11 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <ctime>
@@ -84,12 +86,14 @@ private:
     RValue m_result;
 };
 
-// A fresh runner with its built-ins registered.
+// A fresh runner with its built-ins registered; the connect's lines go nowhere.
 void Prepare()
 {
+    static DummyConsole s_quiet;
     Runner_ResetForTests();
     Builtin_FreeTable();
     BuiltinRegistry_RegisterGroups();
+    g_DebugConsole = &s_quiet;
 }
 
 double Call(const char* name, std::initializer_list<double> numbers, int textAt = -1, const char* text = nullptr)
@@ -134,14 +138,22 @@ void Drain(int handle)
     Drain(handle, [](const uint8_t*, ssize_t) {});
 }
 
+double Median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
 // Batches of the runner's sends and of the bare loop's in turn, each timed
 // alone and followed by `drain` (not timed). The iteration's time is the
-// runner's batch; the counters give both rates and their ratio.
+// runner's batch; the counters give both rates from the median batch of
+// each, and the median of the iterations' ratios, which a batch the machine
+// interrupted does not move.
 template <typename Runner, typename Bare, typename AfterBatch>
 void SideBySide(benchmark::State& state, Runner runner, Bare bare, AfterBatch drain)
 {
-    double runnerSeconds = 0;
-    double bareSeconds = 0;
+    std::vector<double> runnerBatches;
+    std::vector<double> bareBatches;
     bool failed = false;
     auto timed = [&](auto& send) {
         const auto start = Clock::now();
@@ -150,26 +162,25 @@ void SideBySide(benchmark::State& state, Runner runner, Bare bare, AfterBatch dr
         drain();
         return seconds;
     };
-    int64_t round = 0;
     for (auto _ : state) {
-        double mine = 0;
         // Turns taken in both orders, so that neither side always follows the other.
-        if (round++ % 2 == 0) {
-            mine = timed(runner);
-            bareSeconds += timed(bare);
+        if (runnerBatches.size() % 2 == 0) {
+            runnerBatches.push_back(timed(runner));
+            bareBatches.push_back(timed(bare));
         } else {
-            bareSeconds += timed(bare);
-            mine = timed(runner);
+            bareBatches.push_back(timed(bare));
+            runnerBatches.push_back(timed(runner));
         }
-        runnerSeconds += mine;
-        state.SetIterationTime(mine);
+        state.SetIterationTime(runnerBatches.back());
     }
     if (failed) state.SkipWithError("a send did not go whole");
-    const double sends = static_cast<double>(state.iterations()) * kBatch;
-    state.SetItemsProcessed(static_cast<int64_t>(sends));
-    state.counters["runner_per_s"] = sends / runnerSeconds;
-    state.counters["bare_per_s"] = sends / bareSeconds;
-    state.counters["runner_over_bare"] = bareSeconds / runnerSeconds;
+    state.SetItemsProcessed(state.iterations() * kBatch);
+    // The ratio of each iteration's two batches, measured next to each other.
+    std::vector<double> ratios;
+    for (size_t i = 0; i < runnerBatches.size(); ++i) ratios.push_back(bareBatches[i] / runnerBatches[i]);
+    state.counters["runner_per_s"] = kBatch / Median(runnerBatches);
+    state.counters["bare_per_s"] = kBatch / Median(bareBatches);
+    state.counters["runner_over_bare"] = Median(ratios);
 }
 
 void WriteEngineHeader(uint8_t* bytes)
@@ -196,8 +207,14 @@ void SendPacket(benchmark::State& state)
     BuiltinCall sendPacket("network_send_packet", {static_cast<double>(client), static_cast<double>(buffer), kPayload});
 
     // The bare loop sends on the same connection, so that both meet the same
-    // peer and the same state of the connection.
+    // peer and the same state of the connection. A congestion control that
+    // paces (BBR, where it is the system's default) holds sends back and
+    // merges those of the faster loop into fewer segments, so that the
+    // system's cost of a send would follow the loop's speed: the connection
+    // uses one that sends each packet as it comes.
     const int bare = Socket_Slot(client)->socket->m_handle;
+    static const char kCongestion[] = "cubic";
+    setsockopt(bare, IPPROTO_TCP, TCP_CONGESTION, kCongestion, sizeof kCongestion - 1);
     uint8_t packet[kPacketHeaderSize + kPayload];
     const uint8_t* payload = Buffer_Get(buffer)->Data();
 
