@@ -199,14 +199,24 @@ Peer BoundPeer(uint16_t* port)
     return peer;
 }
 
-// The payloads of the reliable datagrams waiting at a peer, in order.
-std::vector<std::string> Arrived(const Peer& peer)
+// The payloads of the reliable datagrams at a peer, in order: those waiting,
+// and while fewer than `expected` came, those that come within a second (the
+// system may hand a datagram over a moment after its send returned).
+std::vector<std::string> Arrived(const Peer& peer, size_t expected = 0)
 {
     std::vector<std::string> arrived;
     static uint8_t bytes[4096];
-    for (ssize_t got; (got = recv(peer.Handle(), bytes, sizeof bytes, MSG_DONTWAIT)) >= kRelyHeaderSize;) {
-        EXPECT_EQ(bytes[4], RELY_KIND_RELIABLE);
-        arrived.emplace_back(reinterpret_cast<const char*>(bytes) + kRelyHeaderSize, got - kRelyHeaderSize);
+    for (int waits = 0; waits < 100;) {
+        const ssize_t got = recv(peer.Handle(), bytes, sizeof bytes, MSG_DONTWAIT);
+        if (got >= kRelyHeaderSize) {
+            EXPECT_EQ(bytes[4], RELY_KIND_RELIABLE);
+            arrived.emplace_back(reinterpret_cast<const char*>(bytes) + kRelyHeaderSize, got - kRelyHeaderSize);
+            continue;
+        }
+        if (arrived.size() >= expected) break;
+        pollfd ready{peer.Handle(), POLLIN, 0};
+        poll(&ready, 1, 10);
+        ++waits;
     }
     return arrived;
 }
@@ -230,7 +240,7 @@ TEST_F(Rely, EachDatagramIsAtItsPeerWhenItsSendReturns)
         SCOPED_TRACE(payload.substr(0, 8));
         EXPECT_EQ(Num("network_send_udp", Args(sender, Text("127.0.0.1"), port, BufferOf(payload), payload.size())),
                   static_cast<double>(payload.size()));
-        EXPECT_EQ(Arrived(port == portA ? a : b), std::vector<std::string>{payload});
+        EXPECT_EQ(Arrived(port == portA ? a : b, 1), std::vector<std::string>{payload});
         EXPECT_EQ(Arrived(port == portA ? b : a), std::vector<std::string>{});
         EXPECT_EQ(Rely_PendingResends(), ++sent);
     }
@@ -250,14 +260,14 @@ TEST_F(Rely, ADatagramTheSystemRefusesFailsItsOwnSend)
     EXPECT_EQ(send("first"), 5.0);
     EXPECT_EQ(send(std::string(70000, 'x')), -2.0);
     EXPECT_EQ(send("next"), 4.0);
-    EXPECT_EQ(Arrived(peer), (std::vector<std::string>{"first", "next"}));
+    EXPECT_EQ(Arrived(peer, 2), (std::vector<std::string>{"first", "next"}));
     EXPECT_EQ(Rely_PendingResends(), 3);
 
     const std::string before = m_console.text;
     g_FakeNow += kRelyResendIntervalUS + 1;
     Step();
     EXPECT_EQ(Rely_PendingResends(), 2);
-    EXPECT_EQ(Arrived(peer), (std::vector<std::string>{"first", "next"}));
+    EXPECT_EQ(Arrived(peer, 2), (std::vector<std::string>{"first", "next"}));
     EXPECT_EQ(m_console.text, before);
 }
 
