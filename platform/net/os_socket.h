@@ -109,14 +109,6 @@ int OsSocket_RecvDatagrams(int handle, OsDatagram* datagrams, int count, int fla
 // OsSocket_RecvDatagrams together (receive offload); false where it cannot.
 // Only for sockets read through OsSocket_RecvDatagrams alone.
 bool OsSocket_SetCoalescedReceive(int handle);
-// Several datagrams in one call, each to its own address: how many the
-// system took (from the first on), or -1 with errno set when it took none.
-struct OsOutDatagram {
-    const uint8_t* data;
-    size_t length;
-    sockaddr_in6 to;
-};
-int OsSocket_SendDatagrams(int handle, const OsOutDatagram* datagrams, int count, int flags);
 int64_t OsSocket_Send(int handle, const void* data, size_t length, int flags);
 int64_t OsSocket_SendTo(int handle, const void* data, size_t length, int flags, const sockaddr* to,
                         socklen_t toLength);

@@ -47,6 +47,10 @@ bool BufferExists(int32_t index) { return Buffer_Get(index) != nullptr; }
 
 IBuffer* BufferArg(const RValue* args, int32_t index)
 {
+    // A buffer that exists is looked up once (every send names one); only a
+    // reference to none goes through the check that reports it.
+    if (IBuffer* buffer = Buffer_Get(static_cast<int32_t>(Arg_GetRef(args, index, REFTYPE_BUFFER, true))))
+        return buffer;
     return Buffer_Get(Arg_GetRefValidated(args, index, REFTYPE_BUFFER, BufferExists, false, true));
 }
 

@@ -11,8 +11,6 @@ void Network_ProcessAll()
 {
     const bool rebuilt = Socket_RefreshInterfaces();
     MutexLock lock(Socket_Mutex());
-    // Before anything is read: a peer in this process sees this step's packets now.
-    Network_PushSends();
     for (int32_t id = 0; id < kSocketTableSize; ++id) {
         SocketSlot* slot = Socket_Slot(id);
         if (!slot->used) continue;

@@ -93,9 +93,7 @@ int32_t ovServer::Start(uint32_t kind, uint32_t port, int32_t maxClients)
         return bound;
     }
     if (Socket_IsStreamKind(kind)) {
-        // The system's whole queue: a burst of clients connecting at once
-        // waits there for the next step rather than being turned away.
-        if (const int32_t listened = m_listener->Listen(SOMAXCONN); listened != 0) {
+        if (const int32_t listened = m_listener->Listen(kServerListenBacklog); listened != 0) {
             g_DebugConsole->Output("cannot listen on selected port");
             delete m_listener;
             m_listener = nullptr;
@@ -156,8 +154,8 @@ void ovServer::ProcessStream()
         if ((m_pollSet[i].revents & (POLLIN | POLLHUP | POLLERR)) == 0) continue;
         ovSocket* entry = m_work[i];
         if (entry == m_listener) {
-            // Every connection that waits is taken in this step.
-            while (Accept()) {}
+            // One a step: the system keeps the others queued for the steps after.
+            Accept();
             continue;
         }
         bool gone = false;

@@ -13,6 +13,8 @@ class ovSocket;
 
 constexpr int32_t kServerMaxClientsLimit = 1014;
 constexpr int32_t kServerClientSetCapacity = 1024;
+// Connections the system completes and keeps for a stream server's later steps.
+constexpr int32_t kServerListenBacklog = 5;
 
 // The handshake records; both sides compare with the same fixed words.
 constexpr char kHandshakeGreeting[] = "QW:Tessel-Connect";  // sent with its terminator: 18 bytes

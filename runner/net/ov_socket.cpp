@@ -115,7 +115,6 @@ int64_t ovSocket::RecvFrom(void* buffer, int32_t length, int flags, const char**
 int64_t ovSocket::Send(const void* data, int64_t length)
 {
     if (length < 0) return -1;
-    if (!SendHeld()) return -1;
     return OsSocket_Send(m_handle, data, static_cast<size_t>(length), static_cast<int>(m_flags));
 }
 
@@ -159,8 +158,6 @@ int32_t ovSocket::SetAvoidTimeWait()
 
 void ovSocket::Close()
 {
-    // A close that resets the connection would leave held packets unsent.
-    Push();
     if (m_handle == kOsSocketNone) return;
     OsSocket_Close(m_handle);
     m_handle = kOsSocketNone;

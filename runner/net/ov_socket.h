@@ -71,15 +71,12 @@ public:
     int64_t Recv(void* buffer, int32_t length, int flags);
     // The sender's text lives in one shared buffer the next call overwrites.
     int64_t RecvFrom(void* buffer, int32_t length, int flags, const char** addressText, uint32_t* port);
-    // The bytes as they stand. Framed packets still held (SendPacket) go
-    // first; while the system takes none of those, nothing else goes (-1).
+    // The bytes as they stand, in one call: bytes sent or negative.
     int64_t Send(const void* data, int64_t length);
     int32_t SendTo(const char* host, uint32_t port, const void* data, int32_t length);
     int32_t BytesAvailable();
     int32_t SetTimeouts(uint32_t receiveMs, uint32_t sendMs);
     int32_t SetAvoidTimeWait();
-    // Sends the framed packets held since the last push (Network_PushSends).
-    void Push();
     void Close();
     int32_t Connect(const char* host, uint32_t port);
     int32_t PollConnect();
@@ -142,12 +139,6 @@ public:
     bool m_broadcastEnabled = false;
     // Set when the peer announced a packet too large to hold: the reader drops the connection.
     bool m_dropConnection = false;
-    // Framed TCP packets after the first since the last push, held to go out
-    // in one send (socket_framing.cpp); whether the system refused part of
-    // them at a push; whether a packet went out on its own since the push.
-    std::vector<uint8_t> m_held;
-    bool m_heldRefused = false;
-    bool m_sentAlone = false;
     uint32_t m_handshakeStep = 0;
     int64_t m_handshakeStart = 0;
     int64_t m_connectStart = 0;
@@ -175,8 +166,6 @@ public:
     std::string m_upgradeRequest;
 
 private:
-    // Sends the held packets: true when none is left held.
-    bool SendHeld();
     bool TakeCarry(const uint8_t** cursor, const uint8_t** end);
     void KeepInCarry(const uint8_t* from, const uint8_t* end);
 };

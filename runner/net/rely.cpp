@@ -1,18 +1,14 @@
 #include "runner/net/rely.h"
 
 #include <algorithm>
-#include <bitset>
 #include <cstring>
 #include <list>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
-#include <netinet/in.h>
-
-#include "platform/net/os_socket.h"
 #include "runner/core/checksums.h"
 #include "runner/core/console.h"
+#include "runner/core/hash_map.h"
 #include "runner/net/net_bytes.h"
 #include "runner/net/ov_server.h"
 #include "runner/net/ov_socket.h"
@@ -22,13 +18,24 @@ bool (*g_RelyLossFilter)(const uint8_t* datagram, int32_t size) = nullptr;
 
 namespace rely {
 
+// A datagram kept for resending. Entries are pooled: a freed one keeps its
+// buffers for the next send, so a send allocates nothing once the pool
+// holds as many entries as wait at once.
 struct ResendEntry {
-    uint32_t sequence;
+    uint32_t sequence = 0;
     std::vector<uint8_t> datagram;
     std::string host;
-    uint32_t port;
-    int32_t socketId;
-    int64_t lastSend;
+    uint32_t port = 0;
+    int32_t socketId = -1;
+    int64_t lastSend = 0;
+    int32_t previous = -1;  // the queue's links, in sending order
+    int32_t next = -1;
+};
+
+struct SequenceTraits {
+    static constexpr bool kLookupByHashAlone = false;
+    static uint32_t Hash(uint32_t sequence) { return sequence; }
+    static bool Equal(uint32_t a, uint32_t b) { return a == b; }
 };
 
 struct Peer {
@@ -43,33 +50,18 @@ struct Peer {
 
 struct RelyState {
     uint32_t nextSequence = 1;
-    std::list<ResendEntry> resends;  // in sending order
+    std::vector<ResendEntry> entries;
+    std::vector<int32_t> freeEntries;
+    int32_t head = -1;
+    int32_t tail = -1;
+    int32_t queued = 0;
     // Each queued entry by its sequence number (one counter numbers every
     // datagram, so no two entries share one): an acknowledgement list finds
     // its entries without walking the queue.
-    std::unordered_map<uint32_t, std::list<ResendEntry>::iterator> bySequence;
+    CHashMap<uint32_t, int32_t, SequenceTraits> bySequence{256};
     std::list<Peer> peers;  // in creation order
     std::vector<uint8_t> scratch;
-    // Reliable datagrams held for the next push (Rely_Send), in sending
-    // order, their bytes one after another in heldBytes; and the sockets
-    // that sent one on its own since the last push.
-    struct Held {
-        int32_t socketId;
-        size_t at;
-        size_t length;
-        sockaddr_in6 to;
-    };
-    std::vector<Held> held;
-    std::vector<uint8_t> heldBytes;
-    std::vector<OsOutDatagram> batch;
-    std::bitset<kSocketTableSize> sentAlone;
-    // Sockets with a held datagram the system refused at a push: it had
-    // counted as sent, so the socket's next send answers with the failure.
-    std::bitset<kSocketTableSize> heldRefused;
 };
-
-// What a datagram's send answers when the system refuses it (ovSocket::SendTo).
-constexpr int64_t kSendRefused = -2;
 
 RelyState& State()
 {
@@ -85,9 +77,9 @@ uint32_t Checksum(const uint8_t* datagram, int32_t length) { return CRC32_Buffer
 // A datagram of the kind with its sequence number and body, checksum in place.
 void Build(std::vector<uint8_t>* out, RelyKind kind, uint32_t sequence, const uint8_t* body, int32_t size)
 {
-    out->assign(static_cast<size_t>(kRelyHeaderSize + size), 0);
+    out->resize(static_cast<size_t>(kRelyHeaderSize + size));
     uint8_t* bytes = out->data();
-    bytes[4] = kind;
+    Net_WriteU32(bytes + 4, kind);  // the kind and its three zero bytes
     Net_WriteU32(bytes + 8, sequence);
     if (size > 0) std::memcpy(bytes + kRelyHeaderSize, body, static_cast<size_t>(size));
     Net_WriteU32(bytes, Checksum(bytes, static_cast<int32_t>(out->size())));
@@ -101,24 +93,6 @@ ovSocket* SenderOf(int32_t socketId)
     return slot->server != nullptr ? slot->server->m_listener : slot->socket;
 }
 
-// Keeps the datagram to go out at the next push: false (and nothing kept)
-// when the host does not resolve, which the send reports as now.
-bool Hold(int32_t socketId, const char* host, uint32_t port, const std::vector<uint8_t>& datagram)
-{
-    sockaddr_in6 to{};
-    int code = 0;
-    if (!OsSocket_Resolve(host, &to, &code)) return false;
-    to.sin6_port = htons(static_cast<uint16_t>(port));
-    RelyState& state = State();
-    const auto size = static_cast<int32_t>(datagram.size());
-    // Lost on the way: it counts as sent and never leaves.
-    if (g_RelyLossFilter != nullptr && !g_RelyLossFilter(datagram.data(), size)) return true;
-    state.held.push_back(RelyState::Held{socketId, state.heldBytes.size(), datagram.size(), to});
-    state.heldBytes.insert(state.heldBytes.end(), datagram.begin(), datagram.end());
-    Socket_NoteHeld();
-    return true;
-}
-
 // Sends the bytes as one unframed datagram from the row's socket, or the
 // server's listening socket for a server row: bytes sent or negative.
 int64_t SendBuffer(int32_t socketId, const char* host, uint32_t port, const std::vector<uint8_t>& datagram)
@@ -130,19 +104,69 @@ int64_t SendBuffer(int32_t socketId, const char* host, uint32_t port, const std:
     return socket->SendDatagram(host, port, datagram.data(), size, false);
 }
 
-void QueueResend(int32_t socketId, const char* host, uint32_t port, std::vector<uint8_t>&& datagram, uint32_t sequence)
+// A pooled entry, not yet queued.
+int32_t TakeEntry()
 {
     RelyState& state = State();
-    state.resends.push_back(
-        ResendEntry{sequence, std::move(datagram), host != nullptr ? host : "", port, socketId, Network_NowUS()});
-    state.bySequence[sequence] = std::prev(state.resends.end());
+    if (state.freeEntries.empty()) {
+        state.entries.emplace_back();
+        return static_cast<int32_t>(state.entries.size() - 1);
+    }
+    const int32_t index = state.freeEntries.back();
+    state.freeEntries.pop_back();
+    return index;
 }
 
-void Unqueue(std::list<ResendEntry>::iterator entry)
+void Append(int32_t index)
 {
     RelyState& state = State();
-    state.bySequence.erase(entry->sequence);
-    state.resends.erase(entry);
+    ResendEntry& entry = state.entries[static_cast<size_t>(index)];
+    entry.previous = state.tail;
+    entry.next = -1;
+    if (state.tail >= 0)
+        state.entries[static_cast<size_t>(state.tail)].next = index;
+    else
+        state.head = index;
+    state.tail = index;
+}
+
+void Unlink(int32_t index)
+{
+    RelyState& state = State();
+    ResendEntry& entry = state.entries[static_cast<size_t>(index)];
+    if (entry.previous >= 0)
+        state.entries[static_cast<size_t>(entry.previous)].next = entry.next;
+    else
+        state.head = entry.next;
+    if (entry.next >= 0)
+        state.entries[static_cast<size_t>(entry.next)].previous = entry.previous;
+    else
+        state.tail = entry.previous;
+    entry.previous = entry.next = -1;
+}
+
+// Queues the entry, already built and sent once, at the tail.
+void QueueResend(int32_t index, int32_t socketId, const char* host, uint32_t port, uint32_t sequence)
+{
+    RelyState& state = State();
+    ResendEntry& entry = state.entries[static_cast<size_t>(index)];
+    entry.sequence = sequence;
+    entry.host.assign(host != nullptr ? host : "");
+    entry.port = port;
+    entry.socketId = socketId;
+    entry.lastSend = Network_NowUS();
+    Append(index);
+    state.bySequence.Insert(sequence, index);
+    ++state.queued;
+}
+
+void Unqueue(int32_t index)
+{
+    RelyState& state = State();
+    Unlink(index);
+    state.bySequence.Delete(state.entries[static_cast<size_t>(index)].sequence);
+    --state.queued;
+    state.freeEntries.push_back(index);
 }
 
 void SendAcks(Peer& peer)
@@ -154,18 +178,18 @@ void SendAcks(Peer& peer)
     for (int32_t i = 0; i < count; ++i)
         Net_WriteU32(state.scratch.data() + 4 * i, peer.ring[(peer.firstUnacknowledged + i) % kRelyRingSize]);
     const uint32_t sequence = TakeSequence();
-    std::vector<uint8_t> list;
+    const int32_t index = TakeEntry();
+    std::vector<uint8_t>& list = state.entries[static_cast<size_t>(index)].datagram;
     Build(&list, RELY_KIND_ACKS, sequence, state.scratch.data(), count * 4);
     SendBuffer(peer.socketId, peer.address.c_str(), peer.port, list);
-    QueueResend(peer.socketId, peer.address.c_str(), peer.port, std::move(list), sequence);
+    QueueResend(index, peer.socketId, peer.address.c_str(), peer.port, sequence);
     peer.firstUnacknowledged = peer.nextWrite;
     peer.lastAck = Network_NowUS();
 }
 
 void Acknowledged(uint32_t sequence)
 {
-    const auto& index = State().bySequence;
-    if (const auto found = index.find(sequence); found != index.end()) Unqueue(found->second);
+    if (const int32_t* index = State().bySequence.Find(sequence); index != nullptr) Unqueue(*index);
 }
 
 }  // namespace rely
@@ -176,29 +200,12 @@ int32_t Rely_Send(int32_t socketId, const char* host, uint32_t port, const uint8
 {
     if (size < 0) size = 0;
     const uint32_t sequence = TakeSequence();
-    std::vector<uint8_t> datagram;
+    const int32_t index = TakeEntry();
+    std::vector<uint8_t>& datagram = State().entries[static_cast<size_t>(index)].datagram;
     Build(&datagram, RELY_KIND_RELIABLE, sequence, data, size);
-    // The first after a push goes at once and answers as its send did; the
-    // ones that follow it go out together at the next push and count as
-    // sent whole until then: one the system refuses there makes the next
-    // send answer with the failure. Each is queued for resending whatever
-    // its send gives, so one that fails to leave still arrives.
-    RelyState& state = State();
-    int64_t sent = static_cast<int64_t>(datagram.size());
-    const bool inTable = socketId >= 0 && socketId < kSocketTableSize;
-    const bool alone = !inTable || !state.sentAlone[socketId];
-    if (alone || SenderOf(socketId) == nullptr || !Hold(socketId, host, port, datagram)) {
-        sent = SendBuffer(socketId, host, port, datagram);
-        if (inTable && alone && sent == static_cast<int64_t>(datagram.size())) {
-            state.sentAlone[socketId] = true;
-            Socket_NoteHeld();
-        }
-    }
-    if (inTable && state.heldRefused[socketId]) {
-        state.heldRefused[socketId] = false;
-        if (sent >= 0) sent = kSendRefused;
-    }
-    QueueResend(socketId, host, port, std::move(datagram), sequence);
+    const int64_t sent = SendBuffer(socketId, host, port, datagram);
+    // Kept whatever the send gave: one that failed to leave goes again with the resends.
+    QueueResend(index, socketId, host, port, sequence);
     if (sent < kRelyHeaderSize + 1) return sent < 0 ? static_cast<int32_t>(sent) : -4;
     return static_cast<int32_t>(sent - kRelyHeaderSize);
 }
@@ -274,73 +281,27 @@ void Rely_Update()
 
     // Due entries are sent again and move to the tail; the walk ends at the
     // first entry not yet due (or at the first one it moved).
-    auto& resends = state.resends;
-    size_t left = resends.size();
-    while (left-- > 0 && !resends.empty()) {
-        ResendEntry& entry = resends.front();
+    for (int32_t left = state.queued; left > 0 && state.head >= 0; --left) {
+        const int32_t index = state.head;
+        ResendEntry& entry = state.entries[static_cast<size_t>(index)];
         if (now - entry.lastSend <= kRelyResendIntervalUS) break;
         if (SendBuffer(entry.socketId, entry.host.c_str(), entry.port, entry.datagram) < 0) {
-            Unqueue(resends.begin());
+            Unqueue(index);
             continue;
         }
         entry.lastSend = now;
-        resends.splice(resends.end(), resends, resends.begin());
+        Unlink(index);
+        Append(index);
     }
-}
-
-void Rely_PushHeld()
-{
-    RelyState& state = State();
-    state.sentAlone.reset();
-    size_t from = 0;
-    while (from < state.held.size()) {
-        // A run of datagrams from one socket goes in one call.
-        const int32_t socketId = state.held[from].socketId;
-        size_t to = from;
-        state.batch.clear();
-        for (; to < state.held.size() && state.held[to].socketId == socketId; ++to) {
-            const RelyState::Held& held = state.held[to];
-            state.batch.push_back(OsOutDatagram{state.heldBytes.data() + held.at, held.length, held.to});
-        }
-        ovSocket* socket = SenderOf(socketId);
-        size_t done = 0;
-        while (socket != nullptr && done < state.batch.size()) {
-            const int taken =
-                OsSocket_SendDatagrams(socket->m_handle, state.batch.data() + done,
-                                       static_cast<int>(state.batch.size() - done), static_cast<int>(socket->m_flags));
-            // Those before the one the system stopped at went; the next call
-            // starts with it and tells whether it is refused.
-            if (taken > 0) {
-                done += static_cast<size_t>(taken);
-                continue;
-            }
-            // Refused: it goes again with the resends, and the failure is the
-            // answer of the socket's next send, as it would have been this
-            // send's had it gone at once.
-            Socket_PrintLastError();
-            state.heldRefused[static_cast<size_t>(socketId)] = true;
-            ++done;
-        }
-        from = to;
-    }
-    state.held.clear();
-    state.heldBytes.clear();
 }
 
 void Rely_ForgetSocket(int32_t socketId)
 {
     RelyState& state = State();
-    // Sent before it goes, as they would have been had they not waited.
-    const auto its = [socketId](const RelyState::Held& held) { return held.socketId == socketId; };
-    if (std::any_of(state.held.begin(), state.held.end(), its)) Rely_PushHeld();
-    if (socketId >= 0 && socketId < kSocketTableSize) {
-        state.sentAlone[socketId] = false;
-        state.heldRefused[socketId] = false;
-    }
-    for (auto entry = state.resends.begin(); entry != state.resends.end();) {
-        const auto next = std::next(entry);
-        if (entry->socketId == socketId) Unqueue(entry);
-        entry = next;
+    for (int32_t index = state.head; index >= 0;) {
+        const int32_t next = state.entries[static_cast<size_t>(index)].next;
+        if (state.entries[static_cast<size_t>(index)].socketId == socketId) Unqueue(index);
+        index = next;
     }
     state.peers.remove_if([socketId](const Peer& peer) { return peer.socketId == socketId; });
 }
@@ -348,14 +309,13 @@ void Rely_ForgetSocket(int32_t socketId)
 void Rely_Reset()
 {
     RelyState& state = State();
-    state.resends.clear();
-    state.bySequence.clear();
-    state.held.clear();
-    state.heldBytes.clear();
-    state.sentAlone.reset();
-    state.heldRefused.reset();
+    state.entries.clear();
+    state.freeEntries.clear();
+    state.head = state.tail = -1;
+    state.queued = 0;
+    state.bySequence.Clear();
     state.peers.clear();
     state.nextSequence = 1;
 }
 
-int32_t Rely_PendingResends() { return static_cast<int32_t>(State().resends.size()); }
+int32_t Rely_PendingResends() { return State().queued; }

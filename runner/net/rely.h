@@ -9,12 +9,6 @@
 // list); 3 zero bytes; then kind 0's data, or a u32 sequence number followed
 // by kind 1's payload or kind 2's u32 sequence numbers.
 //
-// A socket's first reliable datagram after a push is sent at once; those
-// that follow it are held and go out together at the next push (the
-// frame's end or the next network pass), each queued for resending as any.
-// A held one the system refuses at the push had counted as sent: the
-// socket's next send answers with the failure instead.
-//
 // Process-wide state, touched only under "SocketMutex".
 #pragma once
 
@@ -45,8 +39,6 @@ const uint8_t* Rely_Unpack(int32_t socketId, const uint8_t* datagram, int32_t le
 bool Rely_NoteReceived(int32_t socketId, const char* address, uint32_t port, uint32_t sequence);
 // The timers, once per step: acknowledgement lists and resends.
 void Rely_Update();
-// Sends the reliable datagrams held since the last push (Network_PushSends).
-void Rely_PushHeld();
 
 // A freed socket's queued resends and peer records go with it, so that a
 // later socket in the same row starts afresh.

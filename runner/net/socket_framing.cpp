@@ -3,7 +3,6 @@
 // received bytes, keeping a partial one for the next read.
 #include <cstring>
 
-#include "platform/net/os_socket.h"
 #include "runner/core/command_line.h"
 #include "runner/core/console.h"
 #include "runner/net/net_bytes.h"
@@ -21,14 +20,6 @@ void WriteHeader(uint8_t* bytes, int32_t size)
 
 }  // namespace
 
-// Over TCP the first packet after a push goes out at once, as a game that
-// sends one packet a frame wants it; the packets that follow it are held and
-// go out together at the next push (the frame's end or the next network
-// pass, Network_PushSends), one send for a burst rather than one each. A
-// held packet counts as sent. Failures still reach the sender: a broken
-// connection fails the first packet after each push, and while the system
-// takes none of the held bytes (its buffer full) a packet is refused with
-// -1, as the send itself would refuse it.
 int64_t ovSocket::SendPacket(const uint8_t* data, int32_t size)
 {
     if (size < 0) return -1;
@@ -37,62 +28,25 @@ int64_t ovSocket::SendPacket(const uint8_t* data, int32_t size)
         Socket_HexDump(data, size);
     }
     const size_t total = static_cast<size_t>(size) + kPacketHeaderSize;
-    const bool holds = m_kind == SOCKET_KIND_TCP && !m_debugger;
-    if (!holds || (!m_sentAlone && m_held.empty())) {
-        if (m_send.size() < total) m_send.resize(total);
-        WriteHeader(m_send.data(), size);
-        if (size > 0) std::memcpy(m_send.data() + kPacketHeaderSize, data, static_cast<size_t>(size));
-        const int64_t sent = Send(m_send.data(), static_cast<int64_t>(total));
-        if (holds && sent == static_cast<int64_t>(total)) {
-            m_sentAlone = true;
-            Socket_NoteHeld();
-        }
-        return sent < 0 ? -1 : sent;
-    }
-    if (m_heldRefused && !SendHeld()) return -1;
-    const size_t at = m_held.size();
-    m_held.resize(at + total);
-    WriteHeader(m_held.data() + at, size);
-    if (size > 0) std::memcpy(m_held.data() + at + kPacketHeaderSize, data, static_cast<size_t>(size));
-    Socket_NoteHeld();
-    return static_cast<int64_t>(total);
-}
-
-bool ovSocket::SendHeld()
-{
-    if (m_held.empty()) return true;
-    const int64_t sent = OsSocket_Send(m_handle, m_held.data(), m_held.size(), static_cast<int>(m_flags));
-    if (sent == static_cast<int64_t>(m_held.size()) ||
-        (sent < 0 && OsSocket_LastError() != OS_SOCKET_EWOULDBLOCK && OsSocket_LastError() != OS_SOCKET_EINTR)) {
-        // All gone, or the connection failed and they are lost with it (as a
-        // failed send loses its own bytes). The game hears of it as of any
-        // broken connection: the socket keeps failing, so the next send
-        // answers -1, and a server's connection reads as closed and goes.
-        m_held.clear();
-        m_heldRefused = false;
-        return true;
-    }
-    // The rest waits for the next push, so the stream stays whole.
-    if (sent > 0) m_held.erase(m_held.begin(), m_held.begin() + sent);
-    m_heldRefused = true;
-    Socket_NoteHeld();
-    return false;
-}
-
-void ovSocket::Push()
-{
-    m_sentAlone = false;
-    SendHeld();
+    if (m_send.size() < total) m_send.resize(total);
+    WriteHeader(m_send.data(), size);
+    if (size > 0) std::memcpy(m_send.data() + kPacketHeaderSize, data, static_cast<size_t>(size));
+    const int64_t sent = Send(m_send.data(), static_cast<int64_t>(total));
+    return sent < 0 ? -1 : sent;
 }
 
 int64_t ovSocket::SendDatagram(const char* host, uint32_t port, const uint8_t* data, int32_t size, bool framed)
 {
     if (size < 0) return -1;
+    // Without the header the bytes go as they lie.
+    const uint8_t* out = data;
     const size_t total = static_cast<size_t>(size) + (framed ? kPacketHeaderSize : 0);
-    if (m_send.size() < total) m_send.resize(total);
-    uint8_t* out = m_send.data();
-    if (framed) WriteHeader(out, size);
-    if (size > 0) std::memcpy(out + (framed ? kPacketHeaderSize : 0), data, static_cast<size_t>(size));
+    if (framed) {
+        if (m_send.size() < total) m_send.resize(total);
+        WriteHeader(m_send.data(), size);
+        if (size > 0) std::memcpy(m_send.data() + kPacketHeaderSize, data, static_cast<size_t>(size));
+        out = m_send.data();
+    }
     const int32_t result = SendTo(host, port, out, static_cast<int32_t>(total));
     return result == 0 ? static_cast<int64_t>(total) : result;
 }

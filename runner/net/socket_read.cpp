@@ -90,8 +90,8 @@ bool ovSocket::ReadStream(ovServer* server, bool* gone)
 // pending would stop at an empty datagram and never read past it.
 void ovSocket::ReadDatagrams()
 {
-    // A burst of one sender may then come in one slot: a sender's runs of
-    // equal datagrams (OsSocket_SendDatagrams) stay whole on their way in.
+    // A burst of one sender may then come in one slot: the runs of equal
+    // datagrams a sender lets the system cut for it stay whole on their way in.
     if (!m_coalescingAsked) {
         m_coalescingAsked = true;
         OsSocket_SetCoalescedReceive(m_handle);

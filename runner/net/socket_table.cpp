@@ -24,8 +24,6 @@ std::vector<uint32_t> g_LinkLocal;
 // Set at first: the first network step builds the set.
 std::atomic<bool> g_InterfacesChanged{true};
 int g_InterfaceWatch = kOsSocketNone;
-// Some socket has something for the next push (Socket_NoteHeld).
-bool g_AnyHeld = false;
 bool g_WatchOpened = false;
 
 void DeleteSocket(ovSocket* socket)
@@ -126,18 +124,6 @@ void Network_ProcessServers()
     MutexLock lock(Socket_Mutex());
     for (SocketSlot& slot : g_Table)
         if (slot.used && slot.server != nullptr) slot.server->Process();
-}
-
-void Socket_NoteHeld() { g_AnyHeld = true; }
-
-void Network_PushSends()
-{
-    MutexLock lock(Socket_Mutex());
-    if (!g_AnyHeld) return;
-    g_AnyHeld = false;
-    for (SocketSlot& slot : g_Table)
-        if (slot.used && slot.socket != nullptr) slot.socket->Push();
-    Rely_PushHeld();
 }
 
 const std::vector<uint32_t>& Socket_LinkLocalInterfaces() { return g_LinkLocal; }

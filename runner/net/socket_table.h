@@ -37,9 +37,6 @@ void FreeAllSockets();
 void Network_ClearTable();
 // Services every server once (also while a blocking connect waits).
 void Network_ProcessServers();
-// A socket holds framed packets (or sent one on its own) since the last
-// push: the next Network_PushSends (runner/net/network.h) visits the table.
-void Socket_NoteHeld();
 
 // Settings game code changes with network_set_config.
 extern int32_t g_NetworkConnectTimeoutMs;  // 50,000

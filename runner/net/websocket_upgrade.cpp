@@ -25,13 +25,11 @@ struct UpgradeRequest {
     const char* failure = nullptr;
 };
 
-// The value of a "Name: value" line: after the colon and the blanks that
-// follow it, never past the line's end.
+// The value of a "Name: value" line: from the second character after the
+// colon (the one blank a request puts there), never past the line's end.
 std::string_view ValueOf(std::string_view line, size_t colon)
 {
-    size_t at = colon + 1;
-    while (at < line.size() && (line[at] == ' ' || line[at] == '\t')) ++at;
-    return line.substr(at);
+    return line.substr(std::min(colon + 2, line.size()));
 }
 
 void ReadLine(std::string_view line, UpgradeRequest* request)
@@ -51,7 +49,6 @@ void ReadLine(std::string_view line, UpgradeRequest* request)
     } else if (name == "Sec-WebSocket-Key") {
         request->key = true;
         request->keyValue.assign(value);
-        while (!request->keyValue.empty() && request->keyValue.back() == ' ') request->keyValue.pop_back();
     }
 }
 

@@ -27,7 +27,6 @@
 #include "runner/gfx/gr_present.h"
 #include "runner/input/io_state.h"
 #include "runner/instance/events/time_source.h"
-#include "runner/net/network.h"
 #include "runner/shell/frame.h"
 #include "runner/shell/frame_internal.h"
 #include "runner/shell/room_switch.h"
@@ -106,8 +105,6 @@ bool RunFrameLocked()
     Profiler_BeginStep();
     GR_D3D_StartFrame();
     Run_Frame();
-    // The frame's framed packets leave now, not with the next step's network pass.
-    Network_PushSends();
     VirtualKey_DrawAll();
     FrameCopy_AllowDropAtPresent(!FrameReadAfterPresent());
     GR_D3D_EndFrame(g_NewRoomCode < 0 && g_DrawSwitches.drawEvents);

@@ -1,6 +1,9 @@
 // Reliable datagrams between two of our own UDP sockets on 127.0.0.1, with
 // a clock the test moves and a loss filter that drops chosen datagrams.
+#include <netinet/udp.h>
+
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "runner/core/checksums.h"
@@ -180,8 +183,6 @@ TEST_F(Rely, DamagedShortAndUnknownDatagramsAreDroppedWithTheirMessages)
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(payload), static_cast<size_t>(size)), "hi");
 }
 
-// A burst goes out together at the next push; a socket destroyed before
-// it sends the burst first. A plain socket receives.
 namespace {
 
 // A plain UDP socket on 127.0.0.1 and its port.
@@ -198,100 +199,127 @@ Peer BoundPeer(uint16_t* port)
     return peer;
 }
 
-// The payloads of the reliable datagrams waiting at a peer, in order.
-std::vector<std::string> Arrived(const Peer& peer)
+// The payloads of the reliable datagrams at a peer, in order: those waiting,
+// and while fewer than `expected` came, those that come within a second (the
+// system may hand a datagram over a moment after its send returned).
+std::vector<std::string> Arrived(const Peer& peer, size_t expected = 0)
 {
     std::vector<std::string> arrived;
     static uint8_t bytes[4096];
-    for (ssize_t got; (got = recv(peer.Handle(), bytes, sizeof bytes, MSG_DONTWAIT)) >= kRelyHeaderSize;) {
-        EXPECT_EQ(bytes[4], RELY_KIND_RELIABLE);
-        arrived.emplace_back(reinterpret_cast<const char*>(bytes) + kRelyHeaderSize, got - kRelyHeaderSize);
+    for (int waits = 0; waits < 100;) {
+        const ssize_t got = recv(peer.Handle(), bytes, sizeof bytes, MSG_DONTWAIT);
+        if (got >= kRelyHeaderSize) {
+            EXPECT_EQ(bytes[4], RELY_KIND_RELIABLE);
+            arrived.emplace_back(reinterpret_cast<const char*>(bytes) + kRelyHeaderSize, got - kRelyHeaderSize);
+            continue;
+        }
+        if (arrived.size() >= expected) break;
+        pollfd ready{peer.Handle(), POLLIN, 0};
+        poll(&ready, 1, 10);
+        ++waits;
     }
     return arrived;
 }
 
 }  // namespace
 
-TEST_F(Rely, ABurstLeavesEvenWhenItsSocketIsDestroyedInTheSameStep)
-{
-    uint16_t port = 0;
-    Peer peer = BoundPeer(&port);
-
-    const std::vector<std::string> burst = {"one", "two", "three", "four", "five"};
-    for (const std::string& payload : burst)
-        EXPECT_EQ(Num("network_send_udp", Args(sender, Text("127.0.0.1"), port, BufferOf(payload), payload.size())),
-                  static_cast<double>(payload.size()));
-    Call("network_destroy", Args(sender));
-    EXPECT_EQ(Arrived(peer), burst);
-}
-
-// Held datagrams leave together, runs of one length to one peer as one
-// buffer the system cuts: each peer still gets every datagram whole, in
-// order, whatever lengths and peers the burst mixes.
-TEST_F(Rely, ABurstOfManyDatagramsReachesEachPeerAsTheDatagramsSent)
+// Every reliable datagram leaves in its own send: it waits at its peer when
+// the call returns, with no step between, whatever lengths and peers a
+// burst mixes; and it stays queued until acknowledged.
+TEST_F(Rely, EachDatagramIsAtItsPeerWhenItsSendReturns)
 {
     uint16_t portA = 0, portB = 0;
     Peer a = BoundPeer(&portA);
     Peer b = BoundPeer(&portB);
-    std::vector<std::string> toA, toB;
-    const auto send = [&](uint16_t port, const std::string& payload) {
-        (port == portA ? toA : toB).push_back(payload);
+    const std::pair<uint16_t, std::string> sends[] = {
+        {portA, "one"},   {portA, "two"},   {portB, "b-one"}, {portA, std::string(2000, 'L')},
+        {portA, "three"}, {portB, "b-two"}, {portA, "4"},
+    };
+    int sent = 0;
+    for (const auto& [port, payload] : sends) {
+        SCOPED_TRACE(payload.substr(0, 8));
         EXPECT_EQ(Num("network_send_udp", Args(sender, Text("127.0.0.1"), port, BufferOf(payload), payload.size())),
                   static_cast<double>(payload.size()));
-    };
-    for (int i = 0; i < 70; ++i) send(portA, "a" + std::to_string(100 + i));  // more than one run holds
-    send(portB, "b1000");
-    send(portB, "b1001");
-    send(portA, std::string(2000, 'L'));  // longer than a run's pieces may be
-    send(portA, "a2000");
-    send(portA, "a21");  // a shorter last piece
-    send(portA, "a2200");
-    send(portB, "b2300");
-    send(portA, "a2400");
-    Network_PushSends();
-    EXPECT_EQ(Arrived(a), toA);
-    EXPECT_EQ(Arrived(b), toB);
+        EXPECT_EQ(Arrived(port == portA ? a : b, 1), std::vector<std::string>{payload});
+        EXPECT_EQ(Arrived(port == portA ? b : a), std::vector<std::string>{});
+        EXPECT_EQ(Rely_PendingResends(), ++sent);
+    }
 }
 
-// A burst of one length with a shorter datagram at the end of a run may reach
-// another of our sockets as one buffer; it still gives one data event a
-// datagram, each of its own size, in sending order.
-TEST_F(Rely, ARunOfOneLengthReachesOurOwnSocketAsItsDatagrams)
+// The system refuses a datagram too large for it: that send answers with the
+// refusal, the sends around it with their own sizes. The refused one is
+// queued like any, and its failed resend drops it without a word while the
+// others go again (to a peer that never acknowledges).
+TEST_F(Rely, ADatagramTheSystemRefusesFailsItsOwnSend)
 {
-    std::vector<std::string> sizes;
+    uint16_t port = 0;
+    Peer peer = BoundPeer(&port);
     const auto send = [&](const std::string& payload) {
-        sizes.push_back(std::to_string(payload.size()));
-        EXPECT_EQ(SendReliable(payload), static_cast<double>(payload.size()));
+        return Num("network_send_udp", Args(sender, Text("127.0.0.1"), port, BufferOf(payload), payload.size()));
     };
+    EXPECT_EQ(send("first"), 5.0);
+    EXPECT_EQ(send(std::string(70000, 'x')), -2.0);
+    EXPECT_EQ(send("next"), 4.0);
+    EXPECT_EQ(Arrived(peer, 2), (std::vector<std::string>{"first", "next"}));
+    EXPECT_EQ(Rely_PendingResends(), 3);
+
+    const std::string before = m_console.text;
+    g_FakeNow += kRelyResendIntervalUS + 1;
+    Step();
+    EXPECT_EQ(Rely_PendingResends(), 2);
+    EXPECT_EQ(Arrived(peer, 2), (std::vector<std::string>{"first", "next"}));
+    EXPECT_EQ(m_console.text, before);
+}
+
+// A sender that lets the system cut a run of equal datagrams (segmentation
+// offload) reaches our socket as one buffer: it still gives one data event a
+// datagram, each of its own size, in sending order.
+TEST_F(Rely, ARunCutBySegmentationOffloadArrivesAsItsDatagrams)
+{
     Step();  // the receiver has read once, so the system may hand it runs whole
-    for (int i = 0; i < 40; ++i) send("p" + std::to_string(100 + i));
-    send("end");
-    send("p9999");
-    Network_PushSends();
+    uint16_t port = 0;
+    Peer peer = BoundPeer(&port);
+    std::vector<uint8_t> run;
+    std::vector<std::string> sizes;
+    for (int i = 0; i < 40; ++i) {
+        const std::vector<uint8_t> datagram = Datagram(RELY_KIND_RELIABLE, 100 + i, "p" + std::to_string(100 + i));
+        run.insert(run.end(), datagram.begin(), datagram.end());
+        sizes.push_back("4");
+    }
+    const std::vector<uint8_t> last = Datagram(RELY_KIND_RELIABLE, 200, "end");
+    run.insert(run.end(), last.begin(), last.end());
+    sizes.push_back("3");
+
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_port = htons(static_cast<uint16_t>(receiverPort));
+    to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    iovec bytes{run.data(), run.size()};
+    union {
+        cmsghdr header;
+        char space[CMSG_SPACE(sizeof(uint16_t))];
+    } control{};
+    msghdr message{};
+    message.msg_name = &to;
+    message.msg_namelen = sizeof to;
+    message.msg_iov = &bytes;
+    message.msg_iovlen = 1;
+    message.msg_control = control.space;
+    message.msg_controllen = sizeof control.space;
+    cmsghdr* header = CMSG_FIRSTHDR(&message);
+    header->cmsg_level = SOL_UDP;
+    header->cmsg_type = UDP_SEGMENT;
+    header->cmsg_len = CMSG_LEN(sizeof(uint16_t));
+    const uint16_t segment = kRelyHeaderSize + 4;
+    std::memcpy(CMSG_DATA(header), &segment, sizeof segment);
+    if (sendmsg(peer.Handle(), &message, 0) != static_cast<ssize_t>(run.size()))
+        GTEST_SKIP() << "this system does not cut datagrams for the sender (" << std::strerror(errno) << ")";
+
     ASSERT_TRUE(StepUntil([&] { return DataEventsAt(receiver) == sizes.size(); })) << DataEventsAt(receiver);
     std::vector<std::string> arrived;
     for (const auto& event : EventsOfType(3)) arrived.push_back(event["size"]);
     EXPECT_EQ(arrived, sizes);
     EXPECT_EQ(m_console.text.find("RELY:"), std::string::npos) << m_console.text;
-}
-
-// A datagram too large for the system fails its send, at once when it goes
-// alone; held for the push, it counted as sent, so the sender's next send
-// answers with the failure.
-TEST_F(Rely, ADatagramTheSystemRefusesAtThePushFailsTheNextSend)
-{
-    const std::string tooLarge(70000, 'x');
-    EXPECT_EQ(SendReliable(tooLarge), -2.0);
-    Network_PushSends();
-    EXPECT_EQ(SendReliable("first"), 5.0);
-    EXPECT_EQ(SendReliable(tooLarge), 70000.0);
-    Network_PushSends();
-    EXPECT_EQ(SendReliable("next"), -2.0);
-    EXPECT_EQ(SendReliable("then"), 4.0);
-    // The refusal is told once; what did go arrives.
-    Network_PushSends();
-    EXPECT_EQ(SendReliable("last"), 4.0);
-    EXPECT_TRUE(StepUntil([&] { return DataEventsAt(receiver) == 4; })) << DataEventsAt(receiver);
 }
 
 TEST_F(Rely, AFreedSocketTakesItsQueuedResendsWithIt)

@@ -1,6 +1,10 @@
 // Servers: limits, the connect handshake as a plain peer sees it, refusal
-// beyond the maximum, raw servers, bursts of connections, and the client's
-// handshake timeout.
+// beyond the maximum, raw servers, the listening queue and one accept a
+// step, and the client's handshake timeout.
+#include <linux/inet_diag.h>
+#include <linux/netlink.h>
+#include <linux/sock_diag.h>
+#include <netinet/tcp.h>
 #include <sys/resource.h>
 
 #include "tests/net/socket_test_support.h"
@@ -96,34 +100,65 @@ TEST_F(Servers, ARawServerAnnouncesAtAcceptAndSendsNoGreeting)
     EXPECT_EQ(errno, EAGAIN);
 }
 
-// Clients connecting all at once wait in the system's queue, and the next
-// step takes every one of them.
-TEST_F(Servers, OneStepTakesEveryConnectionThatWaits)
+namespace {
+
+// The backlog a listening IPv6 TCP socket on the port was given, as the
+// system reports it (sock_diag); -1 when it reports none.
+int ListenBacklog(uint16_t port)
+{
+    const int handle = socket(AF_NETLINK, SOCK_DGRAM | SOCK_CLOEXEC, NETLINK_SOCK_DIAG);
+    if (handle < 0) return -1;
+    struct {
+        nlmsghdr header;
+        inet_diag_req_v2 request;
+    } ask{};
+    ask.header.nlmsg_len = sizeof ask;
+    ask.header.nlmsg_type = SOCK_DIAG_BY_FAMILY;
+    ask.header.nlmsg_flags = NLM_F_REQUEST | NLM_F_DUMP;
+    ask.request.sdiag_family = AF_INET6;
+    ask.request.sdiag_protocol = IPPROTO_TCP;
+    ask.request.idiag_states = 1u << TCP_LISTEN;
+    int backlog = -1;
+    if (send(handle, &ask, sizeof ask, 0) == static_cast<ssize_t>(sizeof ask)) {
+        alignas(nlmsghdr) char reply[16384];
+        for (bool done = false; !done;) {
+            ssize_t length = recv(handle, reply, sizeof reply, 0);
+            if (length <= 0) break;
+            for (auto* message = reinterpret_cast<nlmsghdr*>(reply); NLMSG_OK(message, length);
+                 message = NLMSG_NEXT(message, length)) {
+                if (message->nlmsg_type == NLMSG_DONE || message->nlmsg_type == NLMSG_ERROR) {
+                    done = true;
+                    break;
+                }
+                const auto* socketInfo = static_cast<const inet_diag_msg*>(NLMSG_DATA(message));
+                if (ntohs(socketInfo->id.idiag_sport) == port) backlog = static_cast<int>(socketInfo->idiag_wqueue);
+            }
+        }
+    }
+    close(handle);
+    return backlog;
+}
+
+}  // namespace
+
+// A stream server listens with a backlog of 5, and a step takes one of the
+// connections that wait: the others stay queued for the steps after it.
+TEST_F(Servers, AStepTakesOneOfTheConnectionsThatWait)
 {
     const int32_t server = Server(true, 100);
+    EXPECT_EQ(ListenBacklog(ServerPort(server)), 5);
     std::vector<Peer> peers;
-    std::vector<pollfd> connecting;
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(ServerPort(server));
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    for (int i = 0; i < 40; ++i) {
-        const int handle = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
-        connect(handle, reinterpret_cast<sockaddr*>(&address), sizeof address);
-        peers.emplace_back(handle);
-        connecting.push_back(pollfd{handle, POLLOUT, 0});
+    for (int i = 0; i < 3; ++i) {
+        peers.push_back(Peer::ConnectTo(ServerPort(server)));
+        ASSERT_GE(peers.back().Handle(), 0);
     }
-    // Every connection is made before the server's next step (two seconds at most).
-    size_t made = 0;
-    for (int waited = 0; waited < 200 && made < connecting.size(); ++waited) {
-        poll(connecting.data(), connecting.size(), 10);
-        made = static_cast<size_t>(std::count_if(connecting.begin(), connecting.end(),
-                                                 [](const pollfd& entry) { return entry.revents == POLLOUT; }));
+    for (size_t taken = 1; taken <= peers.size(); ++taken) {
+        Step();
+        EXPECT_EQ(EventsOfType(1).size(), taken);
+        EXPECT_EQ(Socket_Slot(server)->server->m_clientCount, static_cast<int32_t>(taken));
     }
-    ASSERT_EQ(made, connecting.size());
     Step();
-    EXPECT_EQ(EventsOfType(1).size(), 40u);
-    EXPECT_EQ(Socket_Slot(server)->server->m_clientCount, 40);
+    EXPECT_EQ(EventsOfType(1).size(), peers.size());
 }
 
 TEST_F(Servers, AGreetingThatNeverComesTimesOut)

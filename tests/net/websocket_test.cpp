@@ -177,6 +177,9 @@ TEST_F(WebSocketServer, RefusesBadUpgradeRequestsWithTheReason)
         // A name with nothing after its colon: the value stays inside its line.
         {Request("Upgrade:\r\nConnection: Upgrade\r\nSec-WebSocket-Key: " + kSampleKey + "\r\n"),
          "'Upgrade' is not 'websocket'"},
+        // The value starts two characters after the colon.
+        {Request("Upgrade:websocket\r\nConnection: Upgrade\r\nSec-WebSocket-Key: " + kSampleKey + "\r\n"),
+         "'Upgrade' is not 'websocket'"},
         {"POST / HTTP/1.1\r\n\r\n", "first packet isn't a HTTP request"},
     };
     for (const Case& c : cases) {
@@ -189,6 +192,35 @@ TEST_F(WebSocketServer, RefusesBadUpgradeRequestsWithTheReason)
     }
     EXPECT_TRUE(ConsoleHas("Request data: P O S T"));
     EXPECT_TRUE(m_log.Seen().empty());
+}
+
+// The key is the rest of its line from the second character after the colon:
+// other blanks there, or none, are part of it and change the accept value.
+TEST_F(WebSocketServer, TheKeyStartsTwoCharactersAfterTheColon)
+{
+    const int32_t server = WsServer(true);
+    struct Case {
+        std::string line;
+        std::string key;
+    };
+    const Case cases[] = {
+        {"Sec-WebSocket-Key: " + kSampleKey, kSampleKey},
+        {"Sec-WebSocket-Key:" + kSampleKey, kSampleKey.substr(1)},
+        {"Sec-WebSocket-Key:  " + kSampleKey, " " + kSampleKey},
+        {"Sec-WebSocket-Key: " + kSampleKey + "  ", kSampleKey + "  "},
+    };
+    std::vector<Peer> peers;
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const Case& c = cases[i];
+        SCOPED_TRACE(c.line);
+        const Peer& peer = peers.emplace_back(Join(server));
+        ASSERT_TRUE(peer.Send(Bytes(Request("Upgrade: websocket\r\nConnection: Upgrade\r\n" + c.line + "\r\n"))));
+        const std::string expected = "HTTP/1.1 101 Switching Protocols\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
+                                     "Sec-WebSocket-Accept: " +
+                                     WebSocket_AcceptKey(c.key) + "\r\n\r\n";
+        ASSERT_TRUE(StepUntil([&] { return HasEventOfType(1, i + 1); }));
+        EXPECT_EQ(peer.Receive(expected.size()), expected);
+    }
 }
 
 TEST_F(WebSocketServer, AFrameAnnouncingMoreThanTheLimitDropsTheConnection)
