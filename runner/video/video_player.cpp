@@ -16,6 +16,7 @@
 #include "runner/collections/ds_entry_points.h"
 #include "runner/core/command_line.h"
 #include "runner/core/console.h"
+#include "runner/core/value/conversions.h"
 #include "runner/storage/load_save.h"
 #include "runner/storage/save_path.h"
 #include "runner/video/video_yuy2.h"
@@ -244,7 +245,8 @@ void Video_SeekTo(double milliseconds)
         g_DebugConsole->Output("Error seeking video (No capability)\n");
         return;
     }
-    const int64_t positionUs = static_cast<int64_t>(milliseconds) * 1000;
+    // The product wraps as the processor's multiply does.
+    const auto positionUs = static_cast<int64_t>(static_cast<uint64_t>(Real_TruncateToInt64(milliseconds)) * 1000u);
     if (positionUs < 0) {
         g_DebugConsole->Output("Error seeking video 0x%x\n", 0x80070057u);  // an invalid argument
         return;
