@@ -20,7 +20,7 @@ double RoundHalfEven(double x)
     const double rounded = std::nearbyint(x);
     // Beyond the 64-bit integers every double is already whole: it rounds to itself.
     if (rounded < -kTwoTo63 || rounded >= kTwoTo63) return rounded;
-    return static_cast<double>(Real_TruncateToInt64(rounded));
+    return static_cast<double>(static_cast<int64_t>(rounded));
 }
 
 }  // namespace

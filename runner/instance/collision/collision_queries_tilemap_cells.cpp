@@ -39,9 +39,6 @@ CellRange RangeOfBox(const TilemapCollisionSetup& setup, float left, float top, 
     const float c1 = std::min((right - setup.originX) / tw, static_cast<float>(setup.map.width - 1));
     const float r0 = std::max((top - setup.originY) / th, 0.0f);
     const float r1 = std::min((bottom - setup.originY) / th, static_cast<float>(setup.map.height - 1));
-    // A box beyond the map's far edge reaches no cell, though its first
-    // column or row may be past the int range.
-    if (!(std::trunc(c0) <= c1 && std::trunc(r0) <= r1)) return {0, -1.0f, 0, -1.0f};
     return {Real_TruncateToInt32(c0), c1, Real_TruncateToInt32(r0), r1};
 }
 
