@@ -5,6 +5,7 @@
 
 #include "runner/assets/skeleton_skin_object.h"
 #include "runner/core/timing.h"
+#include "runner/core/value/conversions.h"
 #include "runner/skeleton/skeleton.h"
 #include "runner/skeleton/skeleton_animation_state.h"
 #include "runner/skeleton/skeleton_atlas.h"
@@ -219,7 +220,7 @@ bool CSkeletonInstance::SetAnimationExt(const char* name, int32_t track, bool lo
 void CSkeletonInstance::SetTrackFrame(int32_t track, float frame)
 {
     SkelTrackEntry* entry = state != nullptr && track >= 0 ? state->GetCurrent(track) : nullptr;
-    const auto speed = static_cast<float>(static_cast<int32_t>(Skeleton_GameSpeed()));
+    const auto speed = static_cast<float>(Real_TruncateToInt32(Skeleton_GameSpeed()));
     if (entry == nullptr || entry->animation == nullptr || speed <= 0.0f) return;
     entry->trackTime = SkeletonWrapFloat(frame, speed * entry->animation->duration) / speed;
     forceUpdate = 1;
@@ -238,7 +239,7 @@ float CSkeletonInstance::GetTrackFrame(const CSprite* sprite, int32_t track) con
 float CSkeletonInstance::GetTrackCurrentFrame(int32_t track) const
 {
     const SkelTrackEntry* entry = state != nullptr && track >= 0 ? state->GetCurrent(track) : nullptr;
-    const auto speed = static_cast<float>(static_cast<int32_t>(Skeleton_GameSpeed()));
+    const auto speed = static_cast<float>(Real_TruncateToInt32(Skeleton_GameSpeed()));
     if (entry == nullptr || entry->animation == nullptr || speed < 1.0f) return 0.0f;
     return SkeletonWrapFloat(speed * entry->trackTime, speed * entry->animation->duration);
 }

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "runner/assets/skeleton_instance.h"
+#include "runner/core/value/conversions.h"
 #include "runner/skeleton/skeleton.h"
 #include "runner/skeleton/skeleton_attachment.h"
 #include "runner/skeleton/skeleton_bounds.h"
@@ -140,8 +141,8 @@ bool CSkeletonInstance::CollisionEllipse(const SpritePlacement& at, float x1, fl
     const bool plain = at.xscale == 1.0f && at.yscale == 1.0f && std::fabs(at.angle) < 0.0001f;
     const float r = -at.angle * static_cast<float>(kBoundsDegToRad);
     const float sr = std::sin(r), cr = std::cos(r);
-    const auto iFrom = static_cast<int32_t>(std::fmax(minX, x1)), iTo = static_cast<int32_t>(std::fmin(maxX, x2));
-    const auto jFrom = static_cast<int32_t>(std::fmax(minY, y1)), jTo = static_cast<int32_t>(std::fmin(maxY, y2));
+    const auto iFrom = Real_TruncateToInt32(std::fmax(minX, x1)), iTo = Real_TruncateToInt32(std::fmin(maxX, x2));
+    const auto jFrom = Real_TruncateToInt32(std::fmax(minY, y1)), jTo = Real_TruncateToInt32(std::fmin(maxY, y2));
     for (int32_t i = iFrom; i <= iTo; ++i) {
         for (int32_t j = jFrom; j <= jTo; ++j) {
             const float ex = rx != 0.0f ? (static_cast<float>(i) - cx) / rx : 0.0f;
@@ -184,21 +185,21 @@ bool CSkeletonInstance::CollisionSprite(const SpritePlacement& at, const CSprite
                                         const SpritePlacement& spriteAt)
 {
     if (sprite == nullptr || sprite->frameCount <= 0 || !Posed(at) || bounds->Count() == 0) return false;
-    const uint8_t* mask = sprite->GetMask(static_cast<int32_t>(spriteAt.frame));
+    const uint8_t* mask = sprite->GetMask(Real_TruncateToInt32(spriteAt.frame));
     const float r = -spriteAt.angle * (3.14159265358979323846f / 180.0f);
     const float sr = std::sin(r), cr = std::cos(r);
     const float* box = spriteAt.box;
-    const auto iFrom = static_cast<int32_t>(std::fmax(bounds->minX, box[0]));
-    const auto iTo = static_cast<int32_t>(std::fmin(bounds->maxX, box[2]));
-    const auto jFrom = static_cast<int32_t>(std::fmax(bounds->minY, box[1]));
-    const auto jTo = static_cast<int32_t>(std::fmin(bounds->maxY, box[3]));
+    const auto iFrom = Real_TruncateToInt32(std::fmax(bounds->minX, box[0]));
+    const auto iTo = Real_TruncateToInt32(std::fmin(bounds->maxX, box[2]));
+    const auto jFrom = Real_TruncateToInt32(std::fmax(bounds->minY, box[1]));
+    const auto jTo = Real_TruncateToInt32(std::fmin(bounds->maxY, box[3]));
     const int32_t rowBytes = (sprite->width + 7) / 8;
     for (int32_t i = iFrom; i <= iTo; ++i) {
         for (int32_t j = jFrom; j <= jTo; ++j) {
             const auto fi = static_cast<float>(i), fj = static_cast<float>(j);
-            const auto u = static_cast<int32_t>(((fj - spriteAt.y) * sr + (fi - spriteAt.x) * cr) / spriteAt.xscale +
+            const auto u = Real_TruncateToInt32(((fj - spriteAt.y) * sr + (fi - spriteAt.x) * cr) / spriteAt.xscale +
                                                 static_cast<float>(sprite->xOrigin));
-            const auto v = static_cast<int32_t>(((fj - spriteAt.y) * cr - (fi - spriteAt.x) * sr) / spriteAt.yscale +
+            const auto v = Real_TruncateToInt32(((fj - spriteAt.y) * cr - (fi - spriteAt.x) * sr) / spriteAt.yscale +
                                                 static_cast<float>(sprite->yOrigin));
             if (u < 0 || u >= sprite->width || v < 0 || v >= sprite->height) continue;
             if (mask != nullptr && (mask[v * rowBytes + u / 8] & (0x80 >> (u % 8))) == 0) continue;

@@ -8,6 +8,7 @@
 #include "runner/assets/skeleton_instance.h"
 #include "runner/collections/ds_entry_points.h"
 #include "runner/core/console.h"
+#include "runner/core/value/conversions.h"
 #include "runner/skeleton/skeleton_animation_state.h"
 #include "runner/skeleton/skeleton_data.h"
 #include "runner/skeleton/skeleton_timeline.h"
@@ -45,8 +46,8 @@ int32_t CSkeletonInstance::GetAnimationFrames(const char* name) const
         g_DebugConsole->Output("WARNING: Could not find animation \"%s\"\n", name);
         return 0;
     }
-    const auto speed = static_cast<float>(static_cast<int32_t>(Skeleton_GameSpeed()));
-    return static_cast<int32_t>(speed * animation->duration + 0.5f);
+    const auto speed = static_cast<float>(Real_TruncateToInt32(Skeleton_GameSpeed()));
+    return Real_TruncateToInt32(speed * animation->duration + 0.5f);
 }
 
 std::vector<float> CSkeletonInstance::GetEventFrames(const char* animationName, const char* eventName) const

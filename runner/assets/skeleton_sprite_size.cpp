@@ -5,6 +5,7 @@
 
 #include "runner/assets/skeleton_sprite.h"
 #include "runner/assets/sprite.h"
+#include "runner/core/value/conversions.h"
 #include "runner/skeleton/skeleton.h"
 
 bool Skeleton_GetPoseBounds(const SkelSkeleton& skeleton, float out[4])
@@ -52,8 +53,8 @@ bool CSprite::ComputeSkeletonSize(SkelSkeleton& skeleton, int32_t* outWidth, int
         found = Skeleton_GetPoseBounds(skeleton, box);
     }
     if (!found) return false;
-    *outWidth = static_cast<int32_t>(box[2] - box[0] + 0.5f);
-    *outHeight = static_cast<int32_t>(box[3] - box[1] + 0.5f);
+    *outWidth = Real_TruncateToInt32(box[2] - box[0] + 0.5f);
+    *outHeight = Real_TruncateToInt32(box[3] - box[1] + 0.5f);
     return true;
 }
 

@@ -11,6 +11,7 @@
 #include "runner/assets/sprite_runtime.h"
 #include "runner/core/console.h"
 #include "runner/core/error/error.h"
+#include "runner/core/value/conversions.h"
 #include "runner/gfx/surface/surfaces.h"
 #include "runner/gfx/texture/texture.h"
 #include "runner/gfx/texture/texture_load_manager.h"
@@ -220,10 +221,10 @@ bool CSprite::AddFromSprite(const CSprite& source)
         const TexturePageEntry* from = source.frameEntries[i];
         if (from == nullptr) continue;
         auto* entry = new TexturePageEntry(*from);
-        entry->cropWidth = static_cast<int16_t>(static_cast<float>(from->cropWidth) * sx);
-        entry->xOffset = static_cast<int16_t>(static_cast<float>(from->xOffset) * sx);
-        entry->cropHeight = static_cast<int16_t>(static_cast<float>(from->cropHeight) * sy);
-        entry->yOffset = static_cast<int16_t>(static_cast<float>(from->yOffset) * sy);
+        entry->cropWidth = static_cast<int16_t>(Real_TruncateToInt32(static_cast<float>(from->cropWidth) * sx));
+        entry->xOffset = static_cast<int16_t>(Real_TruncateToInt32(static_cast<float>(from->xOffset) * sx));
+        entry->cropHeight = static_cast<int16_t>(Real_TruncateToInt32(static_cast<float>(from->cropHeight) * sy));
+        entry->yOffset = static_cast<int16_t>(Real_TruncateToInt32(static_cast<float>(from->yOffset) * sy));
         entry->texture = SpriteCopyRepoint(*from, source, copies, "CSprite::AddFromSprite()");
         grownEntries[ownedEntryCount + i] = entry;
     }

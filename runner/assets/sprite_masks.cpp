@@ -11,6 +11,7 @@
 
 #include "runner/assets/sprite.h"
 #include "runner/assets/vector_sprite.h"
+#include "runner/core/value/conversions.h"
 #include "runner/gfx/texture/texture_page_entry.h"
 #include "runner/image/bitmap32.h"
 
@@ -68,8 +69,8 @@ void SpriteMasksBuildFrame(const CSprite& sprite, const SpriteMask* merge, Sprit
         const float rx = (cx - left) + 0.5f;
         const float ry = (cy - top) + 0.5f;
         if (rx > 0.0f && ry > 0.0f)
-            for (auto y = static_cast<int32_t>(top); y <= static_cast<int32_t>(sprite.bboxBottom); ++y)
-                for (auto x = static_cast<int32_t>(left); x <= static_cast<int32_t>(sprite.bboxRight); ++x) {
+            for (auto y = Real_TruncateToInt32(top); y <= Real_TruncateToInt32(sprite.bboxBottom); ++y)
+                for (auto x = Real_TruncateToInt32(left); x <= Real_TruncateToInt32(sprite.bboxRight); ++x) {
                     if (x < 0 || y < 0 || x >= sprite.width || y >= sprite.height) continue;
                     const float dx = (static_cast<float>(x) - cx) / rx;
                     const float dy = (static_cast<float>(y) - cy) / ry;

@@ -58,9 +58,9 @@ bool PreciseShapeSample(const CSprite& sprite, const uint8_t* mask, const Sprite
     const float dx = x - (at.x - 0.5f);
     const float dy = y - (at.y - 0.5f);
     const auto u =
-        static_cast<int32_t>(std::floor((dy * turn.s + dx * turn.c) / at.xscale + static_cast<float>(sprite.xOrigin)));
+        Real_TruncateToInt32(std::floor((dy * turn.s + dx * turn.c) / at.xscale + static_cast<float>(sprite.xOrigin)));
     const auto v =
-        static_cast<int32_t>(std::floor((dy * turn.c - dx * turn.s) / at.yscale + static_cast<float>(sprite.yOrigin)));
+        Real_TruncateToInt32(std::floor((dy * turn.c - dx * turn.s) / at.yscale + static_cast<float>(sprite.yOrigin)));
     return PreciseInside(sprite, u, v) && PreciseBit(sprite, mask, u, v);
 }
 
@@ -92,7 +92,7 @@ struct PreciseSide {
 
     PreciseSide(const CSprite& s, const SpritePlacement& at)
         : sprite(s),
-          mask(s.GetMask(static_cast<int32_t>(at.frame))),
+          mask(s.GetMask(Real_TruncateToInt32(at.frame))),
           x(at.x),
           y(at.y),
           xscale(at.xscale),
@@ -123,23 +123,23 @@ bool CSprite::PreciseCollision_Point(const SpritePlacement& at, float px, float 
     const float dx = px - (at.x - 0.5f);
     const float dy = py - (at.y - 0.5f);
     const auto u =
-        static_cast<int32_t>(std::floor((dy * turn.s + dx * turn.c) / at.xscale + static_cast<float>(xOrigin)));
+        Real_TruncateToInt32(std::floor((dy * turn.s + dx * turn.c) / at.xscale + static_cast<float>(xOrigin)));
     const auto v =
-        static_cast<int32_t>(std::floor((dy * turn.c - dx * turn.s) / at.yscale + static_cast<float>(yOrigin)));
+        Real_TruncateToInt32(std::floor((dy * turn.c - dx * turn.s) / at.yscale + static_cast<float>(yOrigin)));
     if (!PreciseInside(*this, u, v)) return false;
-    const uint8_t* mask = GetMask(static_cast<int32_t>(at.frame));
+    const uint8_t* mask = GetMask(Real_TruncateToInt32(at.frame));
     return mask == nullptr || PreciseBit(*this, mask, u, v);
 }
 
 bool CSprite::PreciseCollision_Rect(const SpritePlacement& at, float x1, float y1, float x2, float y2) const
 {
     if (frameCount <= 0) return false;
-    const uint8_t* mask = GetMask(static_cast<int32_t>(at.frame));
+    const uint8_t* mask = GetMask(Real_TruncateToInt32(at.frame));
     if (mask == nullptr) return true;
-    const auto left = static_cast<int32_t>(std::fmax(at.box[0], x1));
-    const auto right = static_cast<int32_t>(std::fmin(at.box[2], x2));
-    const auto top = static_cast<int32_t>(std::fmax(at.box[1], y1));
-    const auto bottom = static_cast<int32_t>(std::fmin(at.box[3], y2));
+    const auto left = Real_TruncateToInt32(std::fmax(at.box[0], x1));
+    const auto right = Real_TruncateToInt32(std::fmin(at.box[2], x2));
+    const auto top = Real_TruncateToInt32(std::fmax(at.box[1], y1));
+    const auto bottom = Real_TruncateToInt32(std::fmin(at.box[3], y2));
     const PreciseTurn turn(at.angle);
     const bool shortcut = PreciseShapeShortcut(at);
     for (int32_t x = left; x <= right; ++x)
@@ -149,8 +149,8 @@ bool CSprite::PreciseCollision_Rect(const SpritePlacement& at, float x1, float y
                 if (PreciseShapeSample(*this, mask, at, turn, fx, fy)) return true;
                 continue;
             }
-            const auto u = static_cast<int32_t>(fx - (at.x - 0.5f) + static_cast<float>(xOrigin));
-            const auto v = static_cast<int32_t>(fy - (at.y - 0.5f) + static_cast<float>(yOrigin));
+            const auto u = Real_TruncateToInt32(fx - (at.x - 0.5f) + static_cast<float>(xOrigin));
+            const auto v = Real_TruncateToInt32(fy - (at.y - 0.5f) + static_cast<float>(yOrigin));
             if (PreciseInside(*this, u, v) && PreciseBit(*this, mask, u, v)) return true;
         }
     return false;
@@ -159,17 +159,17 @@ bool CSprite::PreciseCollision_Rect(const SpritePlacement& at, float x1, float y
 bool CSprite::PreciseCollision_Ellipse(const SpritePlacement& at, float x1, float y1, float x2, float y2) const
 {
     if (frameCount <= 0) return false;
-    const uint8_t* mask = GetMask(static_cast<int32_t>(at.frame));
+    const uint8_t* mask = GetMask(Real_TruncateToInt32(at.frame));
     if (mask == nullptr) return true;
     const float cx = (x1 + x2) / 2.0f, rx = (x2 - x1) / 2.0f;
     const float cy = (y1 + y2) / 2.0f, ry = (y2 - y1) / 2.0f;
-    const auto left = static_cast<int32_t>(std::fmax(at.box[0], x1));
-    const auto right = static_cast<int32_t>(std::fmin(at.box[2], x2));
-    const auto top = static_cast<int32_t>(std::fmax(at.box[1], y1));
-    const auto bottom = static_cast<int32_t>(std::fmin(at.box[3], y2));
+    const auto left = Real_TruncateToInt32(std::fmax(at.box[0], x1));
+    const auto right = Real_TruncateToInt32(std::fmin(at.box[2], x2));
+    const auto top = Real_TruncateToInt32(std::fmax(at.box[1], y1));
+    const auto bottom = Real_TruncateToInt32(std::fmin(at.box[3], y2));
     const PreciseTurn turn(at.angle);
     const bool shortcut = PreciseShapeShortcut(at);
-    const auto X = static_cast<int32_t>(at.x), Y = static_cast<int32_t>(at.y);
+    const auto X = Real_TruncateToInt32(at.x), Y = Real_TruncateToInt32(at.y);
     for (int32_t x = left; x <= right; ++x)
         for (int32_t y = top; y <= bottom; ++y) {
             const auto fx = static_cast<float>(x), fy = static_cast<float>(y);
@@ -188,7 +188,7 @@ bool CSprite::PreciseCollision_Ellipse(const SpritePlacement& at, float x1, floa
 bool CSprite::PreciseCollision_Line(const SpritePlacement& at, float x1, float y1, float x2, float y2) const
 {
     if (frameCount <= 0) return false;
-    const uint8_t* mask = GetMask(static_cast<int32_t>(at.frame));
+    const uint8_t* mask = GetMask(Real_TruncateToInt32(at.frame));
     if (mask == nullptr) return true;
     if (x1 == x2 || y1 == y2) return PreciseCollision_Rect(at, x1, std::fmin(y1, y2), x2, std::fmax(y1, y2));
     const PreciseTurn turn(at.angle);
@@ -197,8 +197,8 @@ bool CSprite::PreciseCollision_Line(const SpritePlacement& at, float x1, float y
         const bool firstOnTop = y1 < y2;
         const float yMin = firstOnTop ? y1 : y2, yMax = firstOnTop ? y2 : y1;
         const float xStart = firstOnTop ? x1 : x2, xEnd = firstOnTop ? x2 : x1;
-        const auto from = static_cast<int32_t>(std::fmax(at.box[1], yMin));
-        const auto to = static_cast<int32_t>(std::fmin(at.box[3], yMax));
+        const auto from = Real_TruncateToInt32(std::fmax(at.box[1], yMin));
+        const auto to = Real_TruncateToInt32(std::fmin(at.box[3], yMax));
         for (int32_t y = from; y <= to; ++y) {
             const auto fy = static_cast<float>(y);
             const float x = xStart + (fy - yMin) * (xEnd - xStart) / (yMax - yMin);
@@ -206,8 +206,8 @@ bool CSprite::PreciseCollision_Line(const SpritePlacement& at, float x1, float y
         }
         return false;
     }
-    const auto from = static_cast<int32_t>(std::fmax(at.box[0], x1));
-    const auto to = static_cast<int32_t>(std::fmin(at.box[2], x2));
+    const auto from = Real_TruncateToInt32(std::fmax(at.box[0], x1));
+    const auto to = Real_TruncateToInt32(std::fmin(at.box[2], x2));
     for (int32_t x = from; x <= to; ++x) {
         const auto fx = static_cast<float>(x);
         const float y = y1 + (fx - x1) * (y2 - y1) / (x2 - x1);
@@ -221,17 +221,17 @@ bool CSprite::PreciseCollision_InstancesInclusive(const SpritePlacement& at, con
 {
     if (other == nullptr || frameCount <= 0 || other->frameCount <= 0) return false;
     if (at.xscale == 0.0f || at.yscale == 0.0f || otherAt.xscale == 0.0f || otherAt.yscale == 0.0f) return false;
-    const auto left = static_cast<int32_t>(std::fmax(at.box[0], otherAt.box[0]));
-    const auto right = static_cast<int32_t>(std::fmin(at.box[2], otherAt.box[2]));
-    const auto top = static_cast<int32_t>(std::fmax(at.box[1], otherAt.box[1]));
-    const auto bottom = static_cast<int32_t>(std::fmin(at.box[3], otherAt.box[3]));
+    const auto left = Real_TruncateToInt32(std::fmax(at.box[0], otherAt.box[0]));
+    const auto right = Real_TruncateToInt32(std::fmin(at.box[2], otherAt.box[2]));
+    const auto top = Real_TruncateToInt32(std::fmax(at.box[1], otherAt.box[1]));
+    const auto bottom = Real_TruncateToInt32(std::fmin(at.box[3], otherAt.box[3]));
     if (left > right || top > bottom) return false;
     PreciseSide a(*this, at), b(*other, otherAt);
 
     if (PreciseUnitScale(a.xscale) && PreciseUnitScale(a.yscale) && PreciseUnitScale(b.xscale) &&
         PreciseUnitScale(b.yscale) && PreciseUnturned(at.angle) && PreciseUnturned(otherAt.angle)) {
-        const auto ax = static_cast<int32_t>(std::nearbyint(a.x)), ay = static_cast<int32_t>(std::nearbyint(a.y));
-        const auto bx = static_cast<int32_t>(std::nearbyint(b.x)), by = static_cast<int32_t>(std::nearbyint(b.y));
+        const auto ax = Real_TruncateToInt32(std::nearbyint(a.x)), ay = Real_TruncateToInt32(std::nearbyint(a.y));
+        const auto bx = Real_TruncateToInt32(std::nearbyint(b.x)), by = Real_TruncateToInt32(std::nearbyint(b.y));
         for (int32_t x = left; x <= right; ++x)
             for (int32_t y = top; y <= bottom; ++y) {
                 const int32_t u1 = x - ax + xOrigin, v1 = y - ay + yOrigin;
@@ -252,11 +252,11 @@ bool CSprite::PreciseCollision_InstancesInclusive(const SpritePlacement& at, con
         for (int32_t x = left; x <= right; ++x)
             for (int32_t y = top; y <= bottom; ++y) {
                 const auto fx = static_cast<float>(x), fy = static_cast<float>(y);
-                const auto u1 = static_cast<int32_t>((fx - a.x) * ax + a.ox);
-                const auto v1 = static_cast<int32_t>((fy - a.y) * ay + a.oy);
+                const auto u1 = Real_TruncateToInt32((fx - a.x) * ax + a.ox);
+                const auto v1 = Real_TruncateToInt32((fy - a.y) * ay + a.oy);
                 if (!PreciseInside(*this, u1, v1) || !a.Solid(u1, v1)) continue;
-                const auto u2 = static_cast<int32_t>((fx - b.x) * bx + b.ox);
-                const auto v2 = static_cast<int32_t>((fy - b.y) * by + b.oy);
+                const auto u2 = Real_TruncateToInt32((fx - b.x) * bx + b.ox);
+                const auto v2 = Real_TruncateToInt32((fy - b.y) * by + b.oy);
                 if (PreciseInside(*other, u2, v2) && b.Solid(u2, v2)) return true;
             }
         return false;

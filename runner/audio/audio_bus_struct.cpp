@@ -35,7 +35,7 @@ int64_t IndexArgument(int32_t argc, const RValue* args, int32_t at)
     const uint32_t kind = RValue_Kind(&args[at]);
     if (kind == VALUE_INT64) return args[at].v64;
     if (kind == VALUE_INT32) return args[at].v32;
-    return static_cast<int64_t>(RValue_ToReal(&args[at]));
+    return Real_TruncateToInt64(RValue_ToReal(&args[at]));
 }
 
 void Bus_GetParam(RValue& result, CInstance* self, int32_t param)

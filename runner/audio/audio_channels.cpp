@@ -7,6 +7,7 @@
 #include "runner/audio/ogg_audio.h"
 #include "runner/core/command_line.h"
 #include "runner/core/console.h"
+#include "runner/core/value/conversions.h"
 
 void Audio_SetChannelCount(int32_t requested)
 {
@@ -48,7 +49,7 @@ std::vector<AudioSourceEntry> Audio_ListSources()
         entry.label = info.buffer >= 0 && !info.label.empty() ? info.label : "none";
         entry.buffersProcessed = info.buffersProcessed;
         entry.buffersQueued = info.buffersQueued;
-        entry.gain = static_cast<int32_t>(info.appliedGain * 65535.0f);
+        entry.gain = Real_TruncateToInt32(info.appliedGain * 65535.0f);
         entry.sampleOffset = info.sampleOffset;
         entry.position = info.bufferFrames > 0
                              ? static_cast<float>(info.sampleOffset) / static_cast<float>(info.bufferFrames)

@@ -157,7 +157,7 @@ bool ToInt32(const RValue* value, bool asUnsigned, int64_t* out, const char* fai
         Error_Show("%s", failure);
         return false;
     }
-    *out = static_cast<int64_t>(RValue_Kind(&number) == VALUE_INT64 ? static_cast<double>(number.v64) : number.real);
+    *out = Real_TruncateToInt64(RValue_Kind(&number) == VALUE_INT64 ? static_cast<double>(number.v64) : number.real);
     RValue_Release(&number);
     return true;
 }

@@ -72,7 +72,7 @@ bool StoreContainer(RValue* container, RValue* key, const VMVariableRef& ref, RV
     if (kind == VALUE_ARRAY && container->arr != nullptr) {
         if (remove) return true;
         GCContextScope collector(context->self);
-        Array_SetElement(container->arr, value, context->self, static_cast<int32_t>(RValue_ToReal(key)));
+        Array_SetElement(container->arr, value, context->self, Real_TruncateToInt32(RValue_ToReal(key)));
         return true;
     }
     if ((kind == VALUE_OBJECT || kind == VALUE_PTR) && container->obj != nullptr) {

@@ -86,7 +86,7 @@ bool ReadContainer(RValue* container, RValue* key, VMVariableRef& ref, RValue* o
 {
     switch (RValue_Kind(container)) {
     case VALUE_ARRAY: {
-        const int32_t element = static_cast<int32_t>(RValue_ToReal(key));
+        const int32_t element = Real_TruncateToInt32(RValue_ToReal(key));
         return Value_GetIndexed(out, container, context->self, element, ref.lenient, false);
     }
     case VALUE_OBJECT:

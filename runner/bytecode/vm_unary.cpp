@@ -108,7 +108,7 @@ VM_HANDLER(DoNot)
         }
         RValue_Release(&value);
         if (status != JS_DONE) return VM_PushUndefined(sp);
-        const int32_t bits = static_cast<int32_t>(integer.real);
+        const int32_t bits = Real_TruncateToInt32(integer.real);
         return VM_PushReal(sp, static_cast<double>(~bits));
     }
     const uint32_t type = VM_Type1(word);

@@ -1,5 +1,6 @@
 #include "runner/display/gui_size_builtins.h"
 
+#include "runner/core/value/conversions.h"
 #include "runner/core/value/value.h"
 #include "runner/gfx/gr_frame.h"
 #include "runner/gfx/surface/surfaces.h"
@@ -20,7 +21,7 @@ double GuiSize_Extent(int32_t setSize, int32_t surfaceSize, int32_t backBufferSi
         size = !g_RoomDraw.guiMaximise && surfaceExists ? surfaceSize : backBufferSize;
     }
     const double divisor = scale == 0.0f ? 1.0 : static_cast<double>(scale);
-    return static_cast<double>(static_cast<int64_t>(static_cast<double>(size) / divisor));
+    return static_cast<double>(Real_TruncateToInt64(static_cast<double>(size) / divisor));
 }
 
 void GuiSize_ResetMaximise()

@@ -1,5 +1,6 @@
 // draw_path, draw_self and the pixel read-backs.
 #include "runner/core/error/error.h"
+#include "runner/core/value/conversions.h"
 #include "runner/core/value/value.h"
 #include "runner/draw/draw_args.h"
 #include "runner/draw/draw_builtins.h"
@@ -30,7 +31,7 @@ bool DrawPixel_Read(RValue& result, int32_t argc, const RValue* args)
     Surface_PixelToValue(&result, pixel, static_cast<int32_t>(format));
     if (RValue_Kind(&result) == VALUE_REAL) {
         const double value = result.real;
-        RValue_AssignReal(&result, static_cast<double>(static_cast<uint32_t>(static_cast<int64_t>(value))));
+        RValue_AssignReal(&result, static_cast<double>(static_cast<uint32_t>(Real_TruncateToInt64(value))));
     }
     return true;
 }

@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "runner/core/value/conversions.h"
+
 namespace {
 
 float ColourClamp255(float value) { return value < 0.0f ? 0.0f : (value > 255.0f ? 255.0f : value); }
@@ -76,7 +78,7 @@ uint32_t Colour_HSVToRGB(const ColourHSV& hsv)
     float blue = value;
     if (saturation != 0.0f) {
         degrees /= 60.0f;
-        const auto sector = static_cast<int32_t>(degrees);
+        const auto sector = Real_TruncateToInt32(degrees);
         const float f = degrees - static_cast<float>(sector);
         const float p = (1.0f - saturation) * value;
         const float q = (1.0f - f * saturation) * value;

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <memory>
 
+#include "runner/core/value/conversions.h"
 #include "runner/core/value/value.h"
 #include "runner/gfx/gr_device.h"
 #include "runner/gfx/gr_frame.h"
@@ -41,7 +42,7 @@ bool GR_ReadScreenPixel(int32_t x, int32_t y, RValue* result)
     }
     Surface_PixelToValue(result, pixel, 6);
     if (RValue_Kind(result) == VALUE_REAL)
-        RValue_AssignReal(result, static_cast<double>(static_cast<uint32_t>(static_cast<int64_t>(result->real))));
+        RValue_AssignReal(result, static_cast<double>(static_cast<uint32_t>(Real_TruncateToInt64(result->real))));
     return true;
 }
 

@@ -2,6 +2,7 @@
 // coordinates and the device-mouse button rows.
 #include <cmath>
 
+#include "runner/core/value/conversions.h"
 #include "runner/core/value/value.h"
 #include "runner/input/input_builtins.h"
 #include "runner/input/io_state.h"
@@ -40,14 +41,14 @@ int32_t Window_GetDeviceMouseX(int32_t device)
 {
     float x = 0.0f;
     float y = 0.0f;
-    return DeviceMouseRoomPoint(device, &x, &y) ? static_cast<int32_t>(x) : 0;
+    return DeviceMouseRoomPoint(device, &x, &y) ? Real_TruncateToInt32(x) : 0;
 }
 
 int32_t Window_GetDeviceMouseY(int32_t device)
 {
     float x = 0.0f;
     float y = 0.0f;
-    return DeviceMouseRoomPoint(device, &x, &y) ? static_cast<int32_t>(y) : 0;
+    return DeviceMouseRoomPoint(device, &x, &y) ? Real_TruncateToInt32(y) : 0;
 }
 
 void F_DeviceMouseCheckButton(RValue& result, CInstance* self, CInstance* other, int32_t, RValue* args)

@@ -1,5 +1,6 @@
 // The gesture settings' setters and getters. Times are given in seconds and
 // kept in microseconds.
+#include "runner/core/value/conversions.h"
 #include "runner/core/value/value.h"
 #include "runner/input/gestures.h"
 #include "runner/input/io_state.h"
@@ -7,7 +8,7 @@
 
 namespace {
 
-int64_t Microseconds(const RValue* args) { return static_cast<int64_t>(Arg_GetReal(args, 0) * 1000000.0); }
+int64_t Microseconds(const RValue* args) { return Real_TruncateToInt64(Arg_GetReal(args, 0) * 1000000.0); }
 void Seconds(RValue& result, int64_t microseconds)
 {
     RValue_InitReal(&result, static_cast<double>(microseconds) / 1000000.0);

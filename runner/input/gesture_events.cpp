@@ -4,6 +4,7 @@
 
 #include "runner/collections/ds_entry_points.h"
 #include "runner/collections/ds_registry.h"
+#include "runner/core/value/conversions.h"
 #include "runner/input/gesture_internal.h"
 #include "runner/instance/collision/instance_collision.h"
 #include "runner/instance/events/event_dispatch.h"
@@ -26,20 +27,20 @@ void Gesture_Raise(const CGesture& gesture, int32_t eventKind, int32_t map)
 void Gesture_WindowToRoom(int32_t view, float x, float y, float* roomX, float* roomY)
 {
     int32_t rx = 0, ry = 0;
-    if (view != -1 && View_WindowToRoom(view, static_cast<int32_t>(x), static_cast<int32_t>(y), &rx, &ry)) {
+    if (view != -1 && View_WindowToRoom(view, Real_TruncateToInt32(x), Real_TruncateToInt32(y), &rx, &ry)) {
         *roomX = static_cast<float>(rx);
         *roomY = static_cast<float>(ry);
         return;
     }
     *roomX = x;
     *roomY = y;
-    Window_MouseToRoom(static_cast<int32_t>(x), static_cast<int32_t>(y), roomX, roomY);
+    Window_MouseToRoom(Real_TruncateToInt32(x), Real_TruncateToInt32(y), roomX, roomY);
 }
 
 void Gesture_CollectTargets(int32_t subtype, float x, float y, std::vector<int32_t>& targets, bool append)
 {
     float roomX = x, roomY = y;
-    Window_MouseToRoom(static_cast<int32_t>(x), static_cast<int32_t>(y), &roomX, &roomY);
+    Window_MouseToRoom(Real_TruncateToInt32(x), Real_TruncateToInt32(y), &roomX, &roomY);
     if (!append) targets.clear();
     StepPhase_ForEachListed(EVENT_GESTURE, subtype, g_EventSerial, [&](CInstance* instance) {
         if (!Instance_CollisionPoint(instance, roomX, roomY, true)) return;

@@ -5,6 +5,7 @@
 #include <initializer_list>
 
 #include "runner/collections/ds_entry_points.h"
+#include "runner/core/value/conversions.h"
 #include "runner/input/gesture_internal.h"
 #include "runner/input/io_state.h"
 #include "runner/room/camera/view_regions.h"
@@ -136,8 +137,8 @@ public:
             double vx = 0.0, vy = 0.0;
             if (elapsed != 0) {
                 const double seconds = static_cast<double>(elapsed) / 1000000.0;
-                vx = static_cast<double>(static_cast<int32_t>((cx - px) / seconds));
-                vy = static_cast<double>(static_cast<int32_t>((cy - py) / seconds));
+                vx = static_cast<double>(Real_TruncateToInt32((cx - px) / seconds));
+                vy = static_cast<double>(Real_TruncateToInt32((cy - py) / seconds));
             }
             const bool flick =
                 Gesture_InchDistance(static_cast<float>(vx), static_cast<float>(vy)) > g_GestureSettings.flickSpeed;

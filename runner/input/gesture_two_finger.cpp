@@ -9,6 +9,7 @@
 #include <string>
 
 #include "runner/collections/ds_entry_points.h"
+#include "runner/core/value/conversions.h"
 #include "runner/input/gesture_internal.h"
 #include "runner/input/io_state.h"
 #include "runner/room/camera/view_regions.h"
@@ -118,7 +119,7 @@ protected:
             Gesture_CollectTargets(k, centreX, centreY, targets, append);
             append = true;
         }
-        view = View_FindAtWindowPoint(static_cast<int32_t>(centreX), static_cast<int32_t>(centreY));
+        view = View_FindAtWindowPoint(Real_TruncateToInt32(centreX), Real_TruncateToInt32(centreY));
     }
 
 public:

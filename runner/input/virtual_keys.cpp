@@ -148,8 +148,8 @@ void VirtualKey_Update(PointerRecord* records, int32_t count)
         if (static_cast<int32_t>(record.state) >= 0) continue;
         const auto fx = static_cast<float>(record.x);
         const auto fy = static_cast<float>(record.y);
-        const auto gx = static_cast<int32_t>(fx * m[0] + fy * m[4] + m[12]);
-        const auto gy = static_cast<int32_t>(fx * m[1] + fy * m[5] + m[13]);
+        const auto gx = Real_TruncateToInt32(fx * m[0] + fy * m[4] + m[12]);
+        const auto gy = Real_TruncateToInt32(fx * m[1] + fy * m[5] + m[13]);
         for (int32_t i = 0; i < touchable; ++i) {
             const VirtualKeyRecord& key = s_keys[i];
             if ((key.flags & VIRTUAL_KEY_IN_USE) == 0) continue;

@@ -1,13 +1,14 @@
 // The game-level built-ins: sleeping and the system timer's resolution.
 #include "runner/core/scheduler_resolution.h"
 #include "runner/core/timing.h"
+#include "runner/core/value/conversions.h"
 #include "runner/core/value/value.h"
 #include "runner/instance/instance_builtins.h"
 #include "runner/script/argument_getters.h"
 
 void F_Sleep(RValue&, CInstance*, CInstance*, int32_t, RValue* args)
 {
-    Timing_Wait(static_cast<int64_t>(Arg_GetReal(args, 0) * 1000.0), false);
+    Timing_Wait(Real_TruncateToInt64(Arg_GetReal(args, 0) * 1000.0), false);
 }
 
 void F_SchedulerResolutionSet(RValue&, CInstance*, CInstance*, int32_t, RValue* args)

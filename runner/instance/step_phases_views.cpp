@@ -2,22 +2,13 @@
 #include "runner/instance/step_phases_views.h"
 
 #include <algorithm>
-#include <limits>
+
+#include "runner/core/value/conversions.h"
 
 namespace {
 
 constexpr float kCornerClipX[4] = {-1.0f, 1.0f, 1.0f, -1.0f};
 constexpr float kCornerClipY[4] = {1.0f, 1.0f, -1.0f, -1.0f};
-
-// Toward zero; a camera whose matrix cannot be inverted gives values out of
-// range or not numbers, which become the most negative integer as the
-// processor's own conversion makes them.
-int32_t Truncate(float value)
-{
-    constexpr float kLimit = 2147483648.0f;
-    if (!(value > -kLimit && value < kLimit)) return std::numeric_limits<int32_t>::min();
-    return static_cast<int32_t>(value);
-}
 
 bool OutsideRectangle(const ViewShape& view, const float box[4])
 {
@@ -78,10 +69,11 @@ ViewShape ViewShape_FromInverseMatrix(const float m[16])
     }
     const auto [minX, maxX] = std::minmax_element(view.cornerX, view.cornerX + 4);
     const auto [minY, maxY] = std::minmax_element(view.cornerY, view.cornerY + 4);
-    view.minX = Truncate(*minX);
-    view.maxX = Truncate(*maxX);
-    view.minY = Truncate(*minY);
-    view.maxY = Truncate(*maxY);
+    // A camera whose matrix cannot be inverted gives corners no int holds.
+    view.minX = Real_TruncateToInt32(*minX);
+    view.maxX = Real_TruncateToInt32(*maxX);
+    view.minY = Real_TruncateToInt32(*minY);
+    view.maxY = Real_TruncateToInt32(*maxY);
     view.shaped = true;
     return view;
 }

@@ -64,7 +64,7 @@ int32_t MarkedIndex(const RValue* value)
 {
     if (RValue_Kind(value) == VALUE_REF) return RValue_RefIndex(value);
     const double real = RValue_ToReal(value);
-    return std::isfinite(real) ? static_cast<int32_t>(real) : -1;
+    return std::isfinite(real) ? Real_TruncateToInt32(real) : -1;
 }
 
 json_object* MapToJSON(const RValue* value)

@@ -11,6 +11,7 @@
 #include "runner/core/object/object_base.h"
 #include "runner/core/object/struct_building.h"
 #include "runner/core/random.h"
+#include "runner/core/value/conversions.h"
 #include "runner/core/value/value.h"
 #include "runner/gfx/draw_state.h"
 #include "runner/input/rollback_input/rollback_input.h"
@@ -226,7 +227,7 @@ void F_RollbackDefineInput(RValue&, CInstance*, CInstance*, int32_t argc, RValue
 void F_RollbackDefineMockInput(RValue&, CInstance*, CInstance*, int32_t argc, RValue* args)
 {
     if (!BeforeCreate("rollback_define_mock_input")) return;
-    if (IsStruct(argc, args, 1)) RollbackInput_DefineMock(static_cast<int32_t>(Arg_GetReal(args, 0)), args[1].obj);
+    if (IsStruct(argc, args, 1)) RollbackInput_DefineMock(Real_TruncateToInt32(Arg_GetReal(args, 0)), args[1].obj);
 }
 
 void F_RollbackDefineInputFrameDelay(RValue&, CInstance*, CInstance*, int32_t, RValue* args)

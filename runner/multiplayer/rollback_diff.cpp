@@ -9,6 +9,7 @@
 #include "runner/core/error/error.h"
 #include "runner/core/object/object_base.h"
 #include "runner/core/object/script_ref.h"
+#include "runner/core/value/conversions.h"
 #include "runner/core/value/value.h"
 #include "runner/core/variable_names.h"
 #include "runner/instance/instance.h"
@@ -71,14 +72,6 @@ void PrintIfDiff(const Where& at, const std::string& path, const char* a, const 
     if (b == nullptr) b = "";
     if (std::strcmp(a, b) == 0 && !at.context->verbose) return;
     g_DebugConsole->Output("Instance %d (%s) diff in %s: %s %s\n", at.i, at.object, path.c_str(), a, b);
-}
-
-// A payload read as a bool of another kind may lie outside the integers; it
-// truncates as the machine's conversion does, to the lowest integer.
-int32_t Truncated(double value)
-{
-    if (std::isnan(value) || value <= -2147483649.0 || value >= 2147483648.0) return INT32_MIN;
-    return static_cast<int32_t>(value);
 }
 
 int32_t Low32(const void* pointer) { return static_cast<int32_t>(reinterpret_cast<uintptr_t>(pointer)); }
@@ -316,7 +309,9 @@ void RollbackDiff_CompareValues(RollbackDiffContext* context, int32_t i, const c
     case VALUE_REAL:
         PrintIfDiff(at, path, static_cast<float>(base->real), static_cast<float>(rollback->real));
         break;
-    case VALUE_BOOL: PrintIfDiff(at, path, Truncated(base->real), Truncated(rollback->real)); break;
+    case VALUE_BOOL:
+        PrintIfDiff(at, path, Real_TruncateToInt32(base->real), Real_TruncateToInt32(rollback->real));
+        break;
     case VALUE_INT32: PrintIfDiff(at, path, base->v32, rollback->v32); break;
     case VALUE_PTR:
     case VALUE_INT64:

@@ -10,6 +10,7 @@
 #include "runner/core/object/struct_building.h"
 #include "runner/core/random.h"
 #include "runner/core/timing.h"
+#include "runner/core/value/conversions.h"
 #include "runner/input/rollback_input/rollback_input.h"
 #include "runner/instance/collision/collision_tree.h"
 #include "runner/instance/instance.h"
@@ -129,7 +130,7 @@ bool Rollback_OnEvent(RollbackEvent* event)
     }
     case 1005: {
         const double fps = GameClock_GetFPS(&g_GameClock);
-        game.waitUntil = Timing_GetTimeUS() + static_cast<int64_t>(a * 1000000.0 / (fps > 0 ? fps : 60.0));
+        game.waitUntil = Timing_GetTimeUS() + Real_TruncateToInt64(a * 1000000.0 / (fps > 0 ? fps : 60.0));
         return true;
     }
     case 1006:

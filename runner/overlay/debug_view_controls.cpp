@@ -212,7 +212,7 @@ void DBGSliderInt::Draw()
     char id[32];
     std::snprintf(id, sizeof id, "##%p", static_cast<void*>(this));
     BeginLabelled(read.ok);
-    if (ImGui::SliderInt(id, &value, static_cast<int>(minimum), static_cast<int>(maximum), "%d") && read.ok)
+    if (ImGui::SliderInt(id, &value, Real_TruncateToInt32(minimum), Real_TruncateToInt32(maximum), "%d") && read.ok)
         WriteReal(*this, static_cast<double>(value));
     EndLabelled();
 }

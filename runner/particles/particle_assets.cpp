@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "runner/core/console.h"
+#include "runner/core/value/conversions.h"
 #include "runner/gamedata/chunk_view.h"
 #include "runner/lang/ref_validity_hooks.h"
 #include "runner/particles/particle_types.h"
@@ -60,16 +61,8 @@ struct RecordReader {
         return value;
     }
     bool Bool(uint32_t offset) const { return U32(offset) != 0; }
-    // A float field the type holds as a whole number: truncated, with a NaN
-    // read as 0 and values past the int range held at its ends.
-    int32_t Whole(uint32_t offset) const
-    {
-        const float value = F32(offset);
-        if (!(value == value)) return 0;
-        if (value <= -2147483648.0f) return INT32_MIN;
-        if (value >= 2147483648.0f) return INT32_MAX;
-        return static_cast<int32_t>(value);
-    }
+    // A float field the type holds as a whole number.
+    int32_t Whole(uint32_t offset) const { return Real_TruncateToInt32(F32(offset)); }
 };
 
 void ReadEmitterRecord(const RecordReader& r, const char* name)

@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "runner/core/random.h"
+#include "runner/core/value/conversions.h"
 #include "runner/particles/particle_types.h"
 
 namespace {
@@ -86,8 +87,8 @@ void Birth(CParticle* p, const CParticleType& type, int32_t typeIndex, const CPa
     p->direction = UniformRange(type.dir_min, type.dir_max);
     p->angle = UniformRange(type.ang_min, type.ang_max);
     p->age = 0;
-    p->lifetime = static_cast<int32_t>(
-        UniformRange(static_cast<float>(type.life_min), static_cast<float>(type.life_max)));
+    p->lifetime =
+        Real_TruncateToInt32(UniformRange(static_cast<float>(type.life_min), static_cast<float>(type.life_max)));
     p->colour = BirthColour(type);
     p->alpha = type.alpha1;
     const double r = Random_Real(1.0);

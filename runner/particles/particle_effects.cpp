@@ -7,6 +7,7 @@
 #include "runner/core/frame_timing.h"
 #include "runner/core/random.h"
 #include "runner/core/timing.h"
+#include "runner/core/value/conversions.h"
 #include "runner/particles/particle_emitters.h"
 #include "runner/particles/particle_particles.h"
 #include "runner/particles/particle_structs.h"
@@ -34,7 +35,7 @@ int32_t FxEnsureSystem(int32_t system, float depth)
 }
 
 // a / k in single precision, rounded to the nearest whole number, ties to even.
-int32_t FxSteps(float a, float k) { return static_cast<int32_t>(std::nearbyint(a / k)); }
+int32_t FxSteps(float a, float k) { return Real_TruncateToInt32(std::nearbyint(a / k)); }
 
 void FxLife(int32_t t, float lo, float hi, float k) { ParticleType_SetLife(t, FxSteps(lo, k), FxSteps(hi, k)); }
 void FxSize(int32_t t, float lo, float hi, float incr) { ParticleType_SetSize(t, lo, hi, incr, 0.0f); }
@@ -183,7 +184,7 @@ void FxSnow(int32_t system, int32_t size, uint32_t colour, float k)
     ParticleType_SetSpeed(t, 2.5f * k, 3.0f * k, 0.0f, 0.0f);
     ParticleType_SetDirection(t, 240.0f, 300.0f, 0.0f, 20.0f);
     const int32_t lo = FxSteps(static_cast<float>(room->m_height) * 0.5f, k);
-    const auto hi = static_cast<int32_t>(std::nearbyint(room->m_height * 0.5 / static_cast<double>(k)));
+    const auto hi = Real_TruncateToInt32(std::nearbyint(room->m_height * 0.5 / static_cast<double>(k)));
     ParticleType_SetLife(t, lo, hi);
     for (int32_t i = 0; i < counts[size]; ++i) {
         const double r = Random_Real(1.0);

@@ -5,6 +5,7 @@
 
 #include "runner/core/console.h"
 #include "runner/core/random.h"
+#include "runner/core/value/conversions.h"
 #include "runner/particles/particle_emitters.h"
 #include "runner/particles/particle_systems.h"
 #include "runner/particles/particle_types.h"
@@ -46,7 +47,7 @@ double Countdown(double min, double max, int32_t unit)
     const double d = std::max(min, max) - lo;
     if (d == 0.0) return lo;
     if (unit == 1) {
-        const auto steps = static_cast<int32_t>(d);
+        const int32_t steps = Real_TruncateToInt32(d);
         return steps == 0 ? lo : lo + Random_IRandom(steps);
     }
     return lo + Random_Real(d);
@@ -197,11 +198,11 @@ void ParticleEmitter_Emit(int32_t system, int32_t emitter, float x, float y, flo
     if (e->relative) number = width * height * number * 0.00003f;
     if (number < 0.0f) {
         // Between -1 and 0 there is no chance to draw from: nothing is emitted.
-        const auto n = static_cast<int32_t>(-number);
+        const int32_t n = Real_TruncateToInt32(-number);
         if (n == 0 || Random_IRandom(n) != 0) return;
         number = 1.0f;
     }
-    auto count = static_cast<int32_t>(number);
+    int32_t count = Real_TruncateToInt32(number);
     const float fraction = number - static_cast<float>(count);
     if (fraction > 0.0f && Random_Real(1.0) <= fraction) ++count;
     // A type that names nothing still takes its placements from the

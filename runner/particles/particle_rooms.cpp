@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "runner/core/value/conversions.h"
 #include "runner/particles/particle_systems.h"
 #include "runner/room/layer.h"
 #include "runner/room/layer/layer_remove.h"
@@ -65,10 +66,10 @@ void ParticleSystem_RoomStart(CRoom* room)
         if (named) {
             const char* name = s_remembered[static_cast<size_t>(i)].name.c_str();
             CLayer* layer = Room_GetLayerByName(room, name);
-            if (layer == nullptr) layer = Room_CreateLayer(room, static_cast<int32_t>(s->depth), name);
+            if (layer == nullptr) layer = Room_CreateLayer(room, Real_TruncateToInt32(s->depth), name);
             id = Room_AddLayerElement(room, layer, element, false);
         }
-        if (id < 0) id = Room_AddElementAtDepth(room, static_cast<int32_t>(s->depth), element, false, true);
+        if (id < 0) id = Room_AddElementAtDepth(room, Real_TruncateToInt32(s->depth), element, false, true);
         if (id < 0) {
             LayerPool_ReturnElement(element);
             continue;

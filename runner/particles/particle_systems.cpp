@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "runner/core/frame_timing.h"
+#include "runner/core/value/conversions.h"
 #include "runner/lang/ref_validity_hooks.h"
 #include "runner/particles/particle_assets.h"
 #include "runner/particles/particle_emitters.h"
@@ -290,7 +291,7 @@ void ParticleSystem_ReattachAtDepth(int32_t index)
 {
     WITH_SYSTEM(index);
     RemoveElement(s);
-    AttachAtDepth(index, s, g_RunRoom, static_cast<int32_t>(s->depth));
+    AttachAtDepth(index, s, g_RunRoom, Real_TruncateToInt32(s->depth));
 }
 
 void ParticleSystem_SetLayer(int32_t index, int32_t layerId)
@@ -304,7 +305,7 @@ void ParticleSystem_SetLayer(int32_t index, int32_t layerId)
         s->depth = static_cast<float>(layer->depth);
         return;
     }
-    AttachAtDepth(index, s, current, static_cast<int32_t>(s->depth));
+    AttachAtDepth(index, s, current, Real_TruncateToInt32(s->depth));
 }
 
 int32_t ParticleSystem_GetLayer(int32_t index)

@@ -1,6 +1,7 @@
 // A path drawn as one line strip in the draw colour.
 #include <cmath>
 
+#include "runner/core/value/conversions.h"
 #include "runner/gfx/batcher/batcher.h"
 #include "runner/gfx/draw_state.h"
 #include "runner/gfx/gfx_builtins_internal.h"
@@ -8,7 +9,7 @@
 
 int32_t CPath::DrawVertexCount() const
 {
-    const auto n = static_cast<int32_t>(std::nearbyint(m_length * 0.25f));
+    const auto n = Real_TruncateToInt32(std::nearbyint(m_length * 0.25f));
     if (n <= 0) return 0;
     return m_closed ? n + 1 : n;
 }

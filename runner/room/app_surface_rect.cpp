@@ -1,6 +1,7 @@
 // Where the application surface is shown in the window. The GUI matrix, the
 // mouse mapping and screen_save all read this one rectangle, so that what
 // the player sees, where the mouse lands and what a screenshot holds agree.
+#include "runner/core/value/conversions.h"
 #include "runner/gfx/gr_device.h"
 #include "runner/gfx/gr_frame.h"
 #include "runner/room/room_draw.h"
@@ -24,10 +25,10 @@ void AppSurface_GetDrawRect(int32_t* left, int32_t* top, int32_t* right, int32_t
     const auto fw = static_cast<float>(W);
     const auto fh = static_cast<float>(H);
     if (fh > fw / a) {
-        *top = static_cast<int32_t>((fh - (sh / sw) * fw) * 0.5f);
-        *bottom = static_cast<int32_t>((sh / sw) * fw + static_cast<float>(*top));
+        *top = Real_TruncateToInt32((fh - (sh / sw) * fw) * 0.5f);
+        *bottom = Real_TruncateToInt32((sh / sw) * fw + static_cast<float>(*top));
     } else {
-        *left = static_cast<int32_t>((fw - a * fh) * 0.5f);
-        *right = static_cast<int32_t>(a * fh + static_cast<float>(*left));
+        *left = Real_TruncateToInt32((fw - a * fh) * 0.5f);
+        *right = Real_TruncateToInt32(a * fh + static_cast<float>(*left));
     }
 }

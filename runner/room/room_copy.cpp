@@ -4,6 +4,7 @@
 
 #include "runner/core/error/error_context.h"
 #include "runner/core/gc/gc.h"
+#include "runner/core/value/conversions.h"
 #include "runner/instance/collision/collision_tree.h"
 #include "runner/instance/collision/instance_collision.h"
 #include "runner/instance/events/event_dispatch.h"
@@ -196,8 +197,8 @@ int32_t CRoom::AddInstanceRecord(float x, float y, int32_t objectIndex)
     else if (m_pRecords.use_count() > 1)
         m_pRecords = std::make_shared<RoomRecords>(*m_pRecords);
     RoomInstanceRecord record;
-    record.x = static_cast<int32_t>(std::trunc(x));
-    record.y = static_cast<int32_t>(std::trunc(y));
+    record.x = Real_TruncateToInt32(std::trunc(x));
+    record.y = Real_TruncateToInt32(std::trunc(y));
     record.objectIndex = objectIndex;
     record.id = Instance_NextId();
     m_pRecords->instances.push_back(record);

@@ -11,6 +11,7 @@
 #include "runner/core/object/object_base.h"
 #include "runner/core/object/plain_struct.h"
 #include "runner/core/object/struct_building.h"
+#include "runner/core/value/conversions.h"
 #include "runner/instance/object/object_def.h"
 #include "runner/lang/type_builtins.h"
 #include "runner/room/layer.h"
@@ -238,7 +239,7 @@ void RoomInfo_ElementKeys(OVObjectBase* o, const CLayerElementBase* element, boo
         RoomInfo_Real(o, "image_yscale", t->image_yscale);
         RoomInfo_Real(o, "image_angle", t->image_angle);
         RoomInfo_Colour(o, "image_blend", t->image_blend);
-        RoomInfo_Int(o, "image_alpha", static_cast<int32_t>(t->image_alpha));
+        RoomInfo_Int(o, "image_alpha", Real_TruncateToInt32(t->image_alpha));
         RoomInfo_Int(o, "xo", t->xo);
         RoomInfo_Int(o, "yo", t->yo);
         break;
@@ -252,10 +253,10 @@ void RoomInfo_ElementKeys(OVObjectBase* o, const CLayerElementBase* element, boo
         RoomInfo_Real(o, "image_yscale", s->image_yscale);
         RoomInfo_Real(o, "image_angle", s->image_angle);
         RoomInfo_Colour(o, "image_blend", s->image_blend);
-        RoomInfo_Int(o, "image_alpha", static_cast<int32_t>(s->image_alpha));
-        RoomInfo_Int(o, "x", static_cast<int32_t>(s->x));
-        RoomInfo_Int(o, "y", static_cast<int32_t>(s->y));
-        RoomInfo_Int(o, "head_position", static_cast<int32_t>(s->head_position));
+        RoomInfo_Int(o, "image_alpha", Real_TruncateToInt32(s->image_alpha));
+        RoomInfo_Int(o, "x", Real_TruncateToInt32(s->x));
+        RoomInfo_Int(o, "y", Real_TruncateToInt32(s->y));
+        RoomInfo_Int(o, "head_position", Real_TruncateToInt32(s->head_position));
         break;
     }
     default: break;

@@ -6,6 +6,7 @@
 #include "runner/core/console.h"
 #include "runner/core/error/error.h"
 #include "runner/core/gc/gc.h"
+#include "runner/core/value/conversions.h"
 #include "runner/core/value/value_stream.h"
 #include "runner/instance/instance.h"
 #include "runner/instance/instance_saved.h"
@@ -61,7 +62,7 @@ void WriteView(ValueStream* buffer, const RoomView& view)
     WriteBool(buffer, view.visible);
     // The view rectangle travels as whole numbers, cut toward zero.
     for (const float value : {view.viewX, view.viewY, view.viewWidth, view.viewHeight})
-        buffer->WriteS32(static_cast<int32_t>(value));
+        buffer->WriteS32(Real_TruncateToInt32(value));
     for (const int32_t value : {view.portX, view.portY, view.portWidth, view.portHeight}) buffer->WriteS32(value);
     buffer->WriteF32(view.angle);
     for (const int32_t value :

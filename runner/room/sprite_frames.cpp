@@ -4,6 +4,7 @@
 
 #include "runner/assets/skeleton_instance.h"
 #include "runner/assets/sprite.h"
+#include "runner/core/value/conversions.h"
 
 int32_t Sprite_GetFrameCount(int32_t spriteIndex)
 {
@@ -12,7 +13,7 @@ int32_t Sprite_GetFrameCount(int32_t spriteIndex)
     if (sprite->kind != SPRITE_KIND_SKELETON) return sprite->frameCount;
     CSkeletonInstance* skeleton = Skeleton_CreateInstance(sprite);
     if (skeleton == nullptr) return 1;
-    const auto frames = static_cast<int32_t>(skeleton->GetTrackFrame(sprite, 0));
+    const auto frames = Real_TruncateToInt32(skeleton->GetTrackFrame(sprite, 0));
     Skeleton_FreeInstance(skeleton);
     return frames;
 }
@@ -56,7 +57,9 @@ bool SpriteFrames_PlaceIndex(const SpriteFrameSequence& sequence, float index, f
     if (sequence.keys == nullptr || sequence.keyCount <= 0) return false;
     const float inRange = SpriteFrames_Wrap(index, static_cast<float>(sequence.keyCount));
     const float whole = std::trunc(inRange);
-    auto position = static_cast<int32_t>(whole);
+    auto position = Real_TruncateToInt32(whole);
+    // An index that is no finite number has no key.
+    if (position < 0) return false;
     // A float just below the count may round up to it.
     if (position >= sequence.keyCount) position = sequence.keyCount - 1;
     const SpriteFrameKey& key = sequence.keys[position];

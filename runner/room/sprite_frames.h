@@ -34,7 +34,8 @@ struct SpriteFrameSequence {
 // The key (its position in the track) whose span holds the head; -1 for none.
 int32_t SpriteFrames_KeyAtHead(const SpriteFrameSequence& sequence, float head);
 // A frame index wrapped into the keys' range, and the head position that
-// shows it; false, leaving both alone, when the track has no keys.
+// shows it; false, leaving both alone, when the track has no keys or the
+// index is no finite number.
 bool SpriteFrames_PlaceIndex(const SpriteFrameSequence& sequence, float index, float* wrapped, float* head);
 // x wrapped into [0, n) for n above 0: unchanged when already inside.
 float SpriteFrames_Wrap(float x, float n);

@@ -13,6 +13,7 @@
 #include "runner/core/object/method_call.h"
 #include "runner/core/object/struct_building.h"
 #include "runner/core/string/string_helpers.h"
+#include "runner/core/value/conversions.h"
 #include "runner/core/value/value.h"
 #include "runner/gamedata/chunk_view.h"
 #include "runner/script/builtin_table.h"
@@ -392,8 +393,8 @@ OVObjectBase* ReadSpriteSequence(const ChunkView& file, uint32_t record, int32_t
     auto* sequence = new CSequence();
     GC_AddRoot(sequence);
     sequence->LoadFromChunk(file, record);
-    *xOrigin = static_cast<int32_t>(sequence->m_xOrigin);
-    *yOrigin = static_cast<int32_t>(sequence->m_yOrigin);
+    *xOrigin = Real_TruncateToInt32(sequence->m_xOrigin);
+    *yOrigin = Real_TruncateToInt32(sequence->m_yOrigin);
     return sequence;
 }
 

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "runner/core/value/conversions.h"
 #include "runner/gfx/matrices.h"
 #include "runner/sequence/sequence_audio_tracks.h"
 #include "runner/sequence/sequence_evaluate.h"
@@ -61,7 +62,7 @@ struct Evaluation {
             ColourTrack_GetValue(source, head, length, &packed);
         } else {
             float value = 0.0f;
-            if (source->GetValue(0, head, length, &value)) packed = static_cast<uint32_t>(static_cast<int64_t>(value));
+            if (source->GetValue(0, head, length, &value)) packed = static_cast<uint32_t>(Real_TruncateToInt64(value));
         }
         return packed;
     }

@@ -16,6 +16,7 @@
 #include "runner/core/room_codes.h"
 #include "runner/core/run_flags.h"
 #include "runner/core/timing.h"
+#include "runner/core/value/conversions.h"
 #include "runner/debug/debug_link.h"
 #include "runner/debug/debugger_link.h"
 #include "runner/draw/text/text_state.h"
@@ -130,7 +131,7 @@ int32_t CarriedLayerId(CRoom* room, size_t index, const CInstance* carried)
     if (index >= g_CarriedLayerNames.size() || g_CarriedLayerNames[index].empty()) return -1;
     const char* name = g_CarriedLayerNames[index].c_str();
     CLayer* layer = Room_GetLayerByName(room, name);
-    if (layer == nullptr) layer = Room_CreateLayer(room, static_cast<int32_t>(carried->i_depth), name);
+    if (layer == nullptr) layer = Room_CreateLayer(room, Real_TruncateToInt32(carried->i_depth), name);
     return layer->id;
 }
 

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <vector>
 
+#include "runner/core/value/conversions.h"
 #include "runner/skeleton/skeleton.h"
 #include "runner/skeleton/skeleton_constraints.h"
 #include "runner/skeleton/skeleton_data.h"
@@ -110,7 +111,9 @@ void PathPoint(float distance, bool closed, bool constantSpeed, float* x, float*
     if (!constantSpeed) {
         // The distance's share of the path is a share of the curves' parameter.
         const float share = total > 0.0f ? distance / total * static_cast<float>(curves) : 0.0f;
-        curve = static_cast<int32_t>(share);
+        curve = Real_TruncateToInt32(share);
+        // A distance that is no number has no curve: the first stands in.
+        if (curve < 0) curve = 0;
         if (curve >= curves) curve = curves - 1;
         t = share - static_cast<float>(curve);
     } else {

@@ -16,6 +16,8 @@
 #include "runner/collections/ds_entry_points.h"
 #include "runner/core/command_line.h"
 #include "runner/core/console.h"
+#include "runner/core/value/conversions.h"
+#include "runner/core/value/integer_arithmetic.h"
 #include "runner/storage/load_save.h"
 #include "runner/storage/save_path.h"
 #include "runner/video/video_yuy2.h"
@@ -244,7 +246,7 @@ void Video_SeekTo(double milliseconds)
         g_DebugConsole->Output("Error seeking video (No capability)\n");
         return;
     }
-    const int64_t positionUs = static_cast<int64_t>(milliseconds) * 1000;
+    const int64_t positionUs = Int64_WrapMul(Real_TruncateToInt64(milliseconds), 1000);
     if (positionUs < 0) {
         g_DebugConsole->Output("Error seeking video 0x%x\n", 0x80070057u);  // an invalid argument
         return;

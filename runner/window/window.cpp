@@ -6,6 +6,7 @@
 #include "runner/core/command_line.h"
 #include "runner/core/console.h"
 #include "runner/core/run_flags.h"
+#include "runner/core/value/conversions.h"
 #include "runner/gamedata/game_data.h"
 #include "runner/gfx/gr_present.h"
 #include "runner/input/io_devices.h"
@@ -186,7 +187,7 @@ void Window_InstallHooks()
 
 int64_t Runner_FrameTimerDueTime(double framesPerSecond)
 {
-    int64_t fps = static_cast<int64_t>(framesPerSecond);
+    int64_t fps = Real_TruncateToInt64(framesPerSecond);
     if (fps < 1) fps = 1;
     return -10000000 / fps;
 }

@@ -6,6 +6,7 @@
 
 #include "platform/window/game_window.h"
 #include "runner/core/run_flags.h"
+#include "runner/core/value/conversions.h"
 #include "runner/gfx/gr_device.h"
 #include "runner/gfx/gr_display.h"
 #include "runner/gfx/gr_display_reset.h"
@@ -217,7 +218,7 @@ void Window_KeepOnScreen()
         y = m[1];
     else if (y > m[3])
         y = m[3] - h;
-    Window_SetPosition(static_cast<int32_t>(x), static_cast<int32_t>(y));
+    Window_SetPosition(Real_TruncateToInt32(x), Real_TruncateToInt32(y));
     Window_SetSize(static_cast<int32_t>(block.clientWidth), static_cast<int32_t>(block.clientHeight));
     g_DisplayReset.sizeAlreadyApplied = true;
 }

@@ -167,7 +167,10 @@ TEST_F(OggStreams, LoopPointsClampToTheStream)
     };
     // An end of 0 is the whole stream; past it, the stream's end; a start
     // at or after the end sits one frame before it.
-    const Case cases[] = {{0.0, 2.0, 1000, 200}, {50.0, 0.5, 1000, 50}, {3.0, 5.0, 300, 299}, {4.0, -1.0, 400, 0}};
+    // Seconds whose frame count no 64-bit int holds (or no number) count as
+    // the lowest one, as the processor converts them.
+    const Case cases[] = {{0.0, 2.0, 1000, 200}, {50.0, 0.5, 1000, 50}, {3.0, 5.0, 300, 299},
+                          {4.0, -1.0, 400, 0},   {NAN, NAN, 1, 0},      {1e300, 0.5, 1, 0}};
     for (const Case& c : cases) {
         channel.loopStart = 0;
         channel.loopEnd = 0;

@@ -27,6 +27,7 @@ TEST_F(DrawBuiltinsTest, ColourBuiltinsGiveTheirComponentsAndConversions)
         {"make_colour_hsv", {-10, 300, 128}, 128},       // clamped to (0, 255, 128)
         {"make_colour_hsv", {85, 255, 255}, 0x00FF00},
         {"make_colour_hsv", {0, 0, 128}, 0x808080},
+        {"make_colour_hsv", {NAN, 255, 255}, 0x0000FF},  // a hue that is no number falls in no sector: red
         {"merge_colour", {0x7F123456, 0, 0}, 0x123456},  // amount 0: the first colour without its top byte
         {"merge_colour", {0, 255, 0.5}, 128},            // 127.5 rounds to the even 128
         {"merge_colour", {0, 0x0000FF, 0.25}, 64},       // 63.75

@@ -123,6 +123,16 @@ TEST_F(RollbackInputStruct, MembersAndArraysBecomeSortedEntries)
               std::string::npos);
     ASSERT_EQ(RollbackInput_Entries().size(), 1u);
     EXPECT_EQ(RollbackInput_Entries()[0].constant, 67);
+
+    // A constant no int holds is the lowest int, as the processor converts it.
+    OVObjectBase* far = NewStruct();
+    OVObjectBase_SetMemberReal(far, "far", 1e20, 0);
+    SetArray(far, "pairs", {-1e20, 69});
+    RollbackInput_Define(far);
+    ASSERT_EQ(RollbackInput_Entries().size(), 3u);
+    EXPECT_EQ(RollbackInput_Entries()[0].constant, INT32_MIN);
+    EXPECT_EQ(RollbackInput_Entries()[1].constant, INT32_MIN);
+    EXPECT_EQ(RollbackInput_Entries()[2].constant, 69);
 }
 
 TEST_F(RollbackInputStruct, ADefinitionStoppedByAnErrorHasLetTheOldOneGoAndKeepsItsSize)

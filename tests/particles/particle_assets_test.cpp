@@ -126,14 +126,15 @@ TEST_F(ParticleAssets, EmitterRecordsBecomeTypesAndTemplates)
 }
 
 // The frame and the lives are floats in the record and whole numbers in the
-// type: a value past the int range or a NaN must not be converted as is.
-TEST_F(ParticleAssets, WholeNumberFieldsPastTheIntRangeAreHeldAtItsEnds)
+// type: truncated as the processor converts, so that a value past the int
+// range or a NaN becomes the lowest int.
+TEST_F(ParticleAssets, WholeNumberFieldsAreTruncatedAsTheProcessorConverts)
 {
     struct Case {
         float value;
         int32_t expected;
     };
-    const Case cases[] = {{6.33825e+29f, INT32_MAX}, {-1e30f, INT32_MIN}, {std::nanf(""), 0}, {-7.9f, -7}};
+    const Case cases[] = {{6.33825e+29f, INT32_MIN}, {-1e30f, INT32_MIN}, {std::nanf(""), INT32_MIN}, {-7.9f, -7}};
     gamedata::GameDescription game;
     for (const Case& c : cases) {
         gamedata::ParticleEmitterDescription e = Emitter("em", 1);
@@ -150,6 +151,42 @@ TEST_F(ParticleAssets, WholeNumberFieldsPastTheIntRangeAreHeldAtItsEnds)
         EXPECT_EQ(t->life_min, cases[i].expected);
         EXPECT_EQ(t->life_max, cases[i].expected);
     }
+}
+
+// Record fields no int holds, carried into emission: a life of the int's top
+// (a float 2^31), an interval range wider than the int range and a number
+// that is no number.
+TEST_F(ParticleAssets, FieldsPastTheIntRangeEmitAsTheProcessorConverts)
+{
+    gamedata::GameDescription game;
+    gamedata::ParticleEmitterDescription life = Emitter("em_life", 1);
+    life.lifeMin = life.lifeMax = 2147483647.0f;
+    gamedata::ParticleEmitterDescription interval = Emitter("em_interval", 1);
+    interval.mode = 0;
+    interval.intervalMax = 8.6e11f;
+    gamedata::ParticleEmitterDescription nan = Emitter("em_nan", std::nanf(""));
+    game.particleEmitters = {life, interval, nan};
+    gamedata::ParticleSystemDescription system;
+    system.name = "ps";
+    system.emitters = {0, 1, 2};
+    game.particleSystems = {system};
+    ASSERT_TRUE(test_support::LoadWriterGame(game));
+    auto room = std::make_unique<CRoom>();
+    g_RunRoom = room.get();
+    const int32_t index = ParticleSystem_CreateFromAsset(0, -1, true, nullptr);
+    ASSERT_NE(index, -1);
+    const CParticleSystem* s = ParticleSystem_Get(index);
+    ASSERT_EQ(s->emitters.size(), 3u);
+    const CParticleEmitter* nanEmitter = s->emitters[0];
+    const CParticleEmitter* intervalEmitter = s->emitters[1];
+    const CParticleEmitter* lifeEmitter = s->emitters[2];
+    ASSERT_EQ(lifeEmitter->count, 1);
+    EXPECT_EQ(lifeEmitter->particles[0].lifetime, INT32_MIN);
+    EXPECT_GE(intervalEmitter->intervalCountdown, 0.0);
+    EXPECT_LT(intervalEmitter->intervalCountdown, 2147483648.0) << "a draw below the lowest int's magnitude";
+    EXPECT_EQ(nanEmitter->count, 0);
+    ParticleSystem_FreeRecords();
+    g_RunRoom = nullptr;
 }
 
 TEST_F(ParticleAssets, ASystemTakesItsEmittersInReverseOrder)

@@ -143,11 +143,14 @@ TEST(Path, TransformsWorkAboutTheCentre)
 
 TEST(Path, DrawingUsesAQuarterOfTheLengthRoundedHalfToEven)
 {
-    const struct {
+    struct Case {
         float length;
         bool closed;
         int32_t vertices;
-    } cases[] = {{10, false, 2}, {14, false, 4}, {1, false, 0}, {6, false, 2}, {14, true, 5}};
+    };
+    // A count no int holds is the lowest int: nothing to draw.
+    const Case cases[] = {{10, false, 2}, {14, false, 4}, {1, false, 0},
+                          {6, false, 2},  {14, true, 5},  {3e38f, false, 0}};
     for (const auto& c : cases) {
         CPath path = Make(0, false, 4, {{0, 0}, {c.length, 0}});
         if (c.closed) path = Make(0, true, 4, {{0, 0}, {c.length / 2, 0}});

@@ -1,18 +1,24 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "runner/compiled_code/compiled_code.h"
 #include "runner/core/error/error_settings.h"
+#include "runner/core/variable_names.h"
 #include "runner/gamedata/game_data.h"
 #include "runner/instance/instance.h"
 #include "runner/instance/object/object_def.h"
+#include "runner/instance/step_phases.h"
 #include "runner/room/layer.h"
 #include "runner/room/layer/layer_effect_params.h"
 #include "runner/room/layer/layer_runtime.h"
 #include "runner/room/room.h"
 #include "runner/room/room_table.h"
+#include "runner/room/variables/instance_variables.h"
+#include "runner/script/builtin_variables.h"
 #include "runner/shell/game_data_load.h"
 #include "runner/shell/room_switch.h"
 #include "tests/support/capturing_console.h"
@@ -247,6 +253,49 @@ TEST_F(RoomLayers, RoomStartGivesElementsTheirInstancesInFileOrder)
     const std::vector<int32_t> first = ElementIds(room);
     Run_SwitchRoom(0);
     EXPECT_EQ(ElementIds(g_RunRoom), first);
+}
+
+// An object's depth is an int in the file and a float on the instance: one at
+// the int's top comes back as 2^31, which the layer's int takes as the
+// processor converts it, the lowest int; so does a depth game code sets past
+// the int range.
+TEST_F(RoomLayers, DepthsPastTheIntRangeStandOnTheLowestIntsLayer)
+{
+    gamedata::GameDescription game;
+    gamedata::ObjectDescription deep;
+    deep.name = "obj_deep";
+    deep.depth = INT32_MAX;
+    gamedata::ObjectDescription plain;
+    plain.name = "obj_plain";
+    game.objects = {deep, plain};
+    gamedata::RoomDescription room;
+    room.name = "rm_deep";
+    room.instances = {Placed(100001), Placed(100002)};
+    room.instances[1].objectIndex = 1;
+    game.rooms = {room};
+    game.header.roomOrder = {0};
+    game.header.lastInstanceId = 100100;
+    ASSERT_TRUE(test_support::LoadWriterGame(game));
+    Instance_SetLastId(g_GameHeader.lastInstanceId);
+    Run_StartRoom(0, true);
+    ASSERT_NE(g_RunRoom, nullptr);
+    CInstance* fromFile = Instance_FindById(100001);
+    ASSERT_NE(fromFile, nullptr);
+    const CLayer* lowest = Room_GetLayerById(g_RunRoom, fromFile->m_layerId);
+    ASSERT_NE(lowest, nullptr);
+    EXPECT_EQ(lowest->depth, INT32_MIN);
+    EXPECT_EQ(fromFile->i_depth, -2147483648.0f);
+
+    CInstance* set = Instance_FindById(100002);
+    ASSERT_NE(set, nullptr);
+    EXPECT_EQ(Room_GetLayerById(g_RunRoom, set->m_layerId)->depth, 0);
+    ASSERT_EQ(BuiltinVar_Count(), 0) << "the instance rows must be the first";
+    BuiltinVar_RegisterInstanceVariables();
+    qwl::Value far(1e20);
+    EXPECT_TRUE(BuiltinVar_Set(set, BuiltinVar_Find("depth"), ARRAY_INDEX_NO_INDEX, far.get()));
+    UpdateActiveLists();
+    EXPECT_EQ(set->m_layerId, lowest->id);
+    BuiltinVar_Clear();
 }
 
 TEST_F(RoomLayers, CorruptLayerDataFailsTheLoad)

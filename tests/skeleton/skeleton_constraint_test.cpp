@@ -201,6 +201,25 @@ TEST(SkeletonConstraints, APathConstraintLaysTheBonesAlongThePathByEachRotateMod
     }
 }
 
+// A closed path takes a position past the doubles (the file's 1e400) round
+// its length, which leaves no number: its share of the curves converts to
+// the lowest int, and the bones are laid on the first curve, not outside
+// the curves.
+TEST(SkeletonConstraints, APositionThatIsNoNumberLaysTheBonesOnTheFirstCurve)
+{
+    Loaded loaded(R"({
+  "bones": [ { "name": "root" }, { "name": "b1", "parent": "root", "length": 10 } ],
+  "slots": [ { "name": "rail", "bone": "root", "attachment": "rail" } ],
+  "skins": [ { "name": "default", "attachments": { "rail": { "rail": { "type": "path", "vertexCount": 6,
+      "closed": true, "constantSpeed": false, "vertices": [-10, 0, 0, 0, 10, 0, 20, 0, 30, 0, 40, 0] } } } } ],
+  "path": [ { "name": "follow", "bones": ["b1"], "target": "rail", "position": 1e400 } ]
+})");
+    ASSERT_NE(loaded.data, nullptr) << loaded.error;
+    SkelSkeleton skeleton(*loaded.data);
+    skeleton.UpdateWorldTransform();
+    EXPECT_TRUE(std::isnan(skeleton.FindBone("b1")->worldX));
+}
+
 TEST(SkeletonConstraints, ConstraintsApplyInTheirOrderEachSeeingTheOnesBefore)
 {
     // The IK turns the arm up; the transform turns it down like "down".

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cmath>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -233,6 +234,11 @@ TEST_F(VideoPlayerTest, SeekingMovesTheClockAndASourceWithoutSeekingPrintsAndPla
     ASSERT_TRUE(Pump([] { return Video_GetStatus() == 2; }));
     Video_SeekTo(3000);
     ASSERT_TRUE(Pump([] { return Video_GetPositionMs() >= 3000.0; }));
+    // No 64-bit int holds NaN: it is the lowest one, whose microseconds wrap to 0.
+    console.text.clear();
+    Video_SeekTo(NAN);
+    ASSERT_TRUE(Pump([] { return Video_GetPositionMs() < 1000.0; }));
+    EXPECT_EQ(console.text, "");
     Video_Close();
     ASSERT_TRUE(Pump([] { return State() == VIDEO_FINISHED; }));
 

@@ -2,6 +2,7 @@
 #include <cmath>
 
 #include "runner/audio/lib/al_records.h"
+#include "runner/core/value/conversions.h"
 
 namespace {
 
@@ -33,7 +34,8 @@ void SetOffset(ALsource* source, uint32_t param, float value)
     ALbuffer* buffer = source->currentBuffer;
     if (param == AL_BYTE_OFFSET || buffer == nullptr) return;
     double frames = param == AL_SEC_OFFSET ? static_cast<double>(value) * buffer->frequency : value;
-    source->sampleOffset = frames >= buffer->length ? buffer->length : static_cast<uint32_t>(frames);
+    source->sampleOffset =
+        frames >= buffer->length ? buffer->length : static_cast<uint32_t>(Real_TruncateToInt64(frames));
 }
 
 bool SetFloat(ALsource* source, uint32_t param, float value)
@@ -216,7 +218,7 @@ void alGetSourcei(uint32_t name, uint32_t param, int32_t* value)
     double number = 0.0;
     if (GetNumber(source, param, &number)) {
         // Truncated towards zero; the largest float maximum distance saturates.
-        *value = number >= 2147483647.0 ? INT32_MAX : static_cast<int32_t>(number);
+        *value = number >= 2147483647.0 ? INT32_MAX : Real_TruncateToInt32(number);
         return;
     }
     switch (param) {

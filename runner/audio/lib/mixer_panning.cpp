@@ -6,6 +6,7 @@
 #include "runner/audio/lib/al.h"
 #include "runner/audio/lib/al_device.h"
 #include "runner/audio/lib/mixer.h"
+#include "runner/core/value/conversions.h"
 
 namespace {
 
@@ -114,7 +115,7 @@ int32_t PanIndex(float front, float right)
     const float a = std::fabs(front);
     const float b = std::fabs(right);
     const float sum = a + b;
-    int32_t k = sum > 0.0f ? static_cast<int32_t>(b * 128.0f / sum + 0.5f) : 0;
+    int32_t k = sum > 0.0f ? Real_TruncateToInt32(b * 128.0f / sum + 0.5f) : 0;
     if (front < 0.0f) k = 256 - k;
     if (right < 0.0f) k = 512 - k;
     return k & 511;

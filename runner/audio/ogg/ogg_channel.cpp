@@ -11,6 +11,7 @@
 #include "runner/audio/lib/al.h"
 #include "runner/audio/sound_data.h"
 #include "runner/core/console.h"
+#include "runner/core/value/conversions.h"
 
 void OggHost_Report(OggHost* host, const char* format, ...)
 {
@@ -162,7 +163,7 @@ bool SOggChannel_Open(SOggChannel& channel, OggHost* host)
 void SOggChannel_SetLoopEnd(SOggChannel& channel, double seconds)
 {
     if (channel.rate <= 0) return;
-    const auto frames = static_cast<int64_t>(std::floor(channel.rate * seconds));
+    const auto frames = Real_TruncateToInt64(std::floor(channel.rate * seconds));
     if (frames == 0) {
         channel.loopEnd = channel.total;
         return;
@@ -173,7 +174,7 @@ void SOggChannel_SetLoopEnd(SOggChannel& channel, double seconds)
 void SOggChannel_SetLoopStart(SOggChannel& channel, double seconds)
 {
     if (channel.rate <= 0) return;
-    const auto frames = static_cast<int64_t>(std::floor(channel.rate * seconds));
+    const auto frames = Real_TruncateToInt64(std::floor(channel.rate * seconds));
     const int64_t end = channel.loopEnd > 0 ? channel.loopEnd : channel.total;
     channel.loopStart = std::max<int64_t>(0, std::min(frames, end - 1));
 }

@@ -13,6 +13,7 @@
 #include "runner/audio/ogg/ogg_channel_group.h"
 #include "runner/audio/sound_data.h"
 #include "runner/core/console.h"
+#include "runner/core/value/conversions.h"
 
 void OggSyncGroup_MixInto(int16_t* destination, const int16_t* source, int32_t samples, float from, float to)
 {
@@ -20,7 +21,7 @@ void OggSyncGroup_MixInto(int16_t* destination, const int16_t* source, int32_t s
     const float step = (to - from) / static_cast<float>(samples);
     for (int32_t i = 0; i < samples; ++i) {
         const float gain = from + step * static_cast<float>(i);
-        const auto value = static_cast<int32_t>(std::trunc(gain * source[i] + destination[i]));
+        const auto value = Real_TruncateToInt32(std::trunc(gain * source[i] + destination[i]));
         destination[i] = static_cast<int16_t>(std::clamp(value, -32767, 32767));
     }
 }

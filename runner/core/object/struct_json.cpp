@@ -6,6 +6,7 @@
 #include <json-c/json.h>
 
 #include "runner/core/object/object_base.h"
+#include "runner/core/value/conversions.h"
 #include "runner/core/value/visited_set.h"
 #include "runner/core/variable_names.h"
 
@@ -33,7 +34,7 @@ json_object* Int64ToJSON(int64_t integer)
 {
     if (integer >= -2147483647 && integer <= 2147483646) return json_object_new_int64(integer);
     const auto real = static_cast<double>(integer);
-    if (static_cast<int64_t>(real) == integer) return json_object_new_double(real);
+    if (Real_TruncateToInt64(real) == integer) return json_object_new_double(real);
     char text[48];
     std::snprintf(text, sizeof text, "@i64@%" PRIx64 "$i64$", static_cast<uint64_t>(integer));
     return json_object_new_string(text);

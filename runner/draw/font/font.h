@@ -124,7 +124,7 @@ public:
     int32_t GetCharWidth(int32_t character);
     int32_t GetLineWidth(const uint32_t* line, float spacing);
     float GetRunWidth(const uint32_t* line, int32_t count, float spacing);
-    int32_t GetLineHeight() const { return static_cast<int32_t>(static_cast<float>(lineHeight) * yScale); }
+    int32_t GetLineHeight() const;
 
     // One line of text whose top is at y, starting at x. Colours are script
     // colours; c1 to c4 are the line's top-left, top-right, bottom-right and

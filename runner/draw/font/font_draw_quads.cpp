@@ -2,6 +2,7 @@
 // coordinates on the font's page, and the corner colours.
 #include <cmath>
 
+#include "runner/core/value/conversions.h"
 #include "runner/draw/font/font.h"
 #include "runner/draw/font/font_draw_internal.h"
 #include "runner/draw/font/font_textures.h"
@@ -101,7 +102,7 @@ int32_t FontDraw_GradientWidth(CFontQW& font, const uint32_t* line)
     for (; *line != 0; ++line) {
         const FontGlyph* glyph = font.FindGlyph(static_cast<int32_t>(*line));
         const float shift = glyph != nullptr ? static_cast<float>(glyph->shift) : 0.0f;
-        width = static_cast<int32_t>(shift * font.xScale + static_cast<float>(width));
+        width = Real_TruncateToInt32(shift * font.xScale + static_cast<float>(width));
     }
     return width;
 }

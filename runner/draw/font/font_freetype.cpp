@@ -18,6 +18,7 @@
 #include "runner/core/console.h"
 #include "runner/core/error/error.h"
 #include "runner/core/memory/memory_manager.h"
+#include "runner/core/value/conversions.h"
 #include "runner/draw/font/font.h"
 #include "runner/draw/font/font_textures.h"
 #include "runner/gfx/texture/texture.h"
@@ -155,7 +156,7 @@ void CFontQW::LoadFreeType()
         return;
     }
     glyphCache.face = face;
-    if ((error = FT_Set_Char_Size(face, 0, static_cast<FT_F26Dot6>(size * 64.0f), 96, 96)) != 0) {
+    if ((error = FT_Set_Char_Size(face, 0, static_cast<FT_F26Dot6>(Real_TruncateToInt64(size * 64.0f)), 96, 96)) != 0) {
         g_DebugConsole->Output("FreeType :: error = %08x(%d) :: Unable to set font pixel size\n", error, error);
         valid = false;
         return;

@@ -5,6 +5,7 @@
 
 #include "runner/core/memory/memory_manager.h"
 #include "runner/core/run_flags.h"
+#include "runner/core/value/conversions.h"
 #include "runner/draw/font/font.h"
 #include "runner/draw/font/font_freetype.h"
 #include "runner/draw/font/font_textures.h"
@@ -160,6 +161,9 @@ int32_t CFontQW::GetCharWidth(int32_t character)
     return glyph != nullptr ? glyph->shift : 0;
 }
 
+// The scale is the file's or the game's: any float, NaN included.
+int32_t CFontQW::GetLineHeight() const { return Real_TruncateToInt32(static_cast<float>(lineHeight) * yScale); }
+
 int32_t CFontQW::GetLineWidth(const uint32_t* line, float spacing)
 {
     if (line == nullptr) return 0;
@@ -168,8 +172,8 @@ int32_t CFontQW::GetLineWidth(const uint32_t* line, float spacing)
     for (; *line != 0; ++line) {
         const FontGlyph* glyph = FindGlyph(static_cast<int32_t>(*line));
         const float shift = glyph != nullptr ? static_cast<float>(glyph->shift) : 0.0f;
-        width = static_cast<int32_t>(shift * xScale + static_cast<float>(accumulated));
-        accumulated = static_cast<int32_t>(static_cast<float>(width) + spacing);
+        width = Real_TruncateToInt32(shift * xScale + static_cast<float>(accumulated));
+        accumulated = Real_TruncateToInt32(static_cast<float>(width) + spacing);
     }
     return width;
 }

@@ -5,6 +5,7 @@
 
 #include "runner/assets/sprite.h"
 #include "runner/core/string/utf8.h"
+#include "runner/core/value/conversions.h"
 #include "runner/draw/font/font.h"
 #include "runner/draw/font/font_sprite_frames.h"
 
@@ -58,8 +59,8 @@ CFontQW::CFontQW(int32_t sprite, const char* charactersUtf8, bool proportional, 
             left = bounds.left;
             right = bounds.right;
         }
-        glyph->shift = static_cast<int16_t>(right - left + static_cast<float>(separation));
-        glyph->offset = static_cast<int16_t>(-left);
+        glyph->shift = static_cast<int16_t>(Real_TruncateToInt32(right - left + static_cast<float>(separation)));
+        glyph->offset = static_cast<int16_t>(Real_TruncateToInt32(-left));
         if (i < frameGlyphs && glyph->character != 32) widestShift = std::max<int32_t>(widestShift, glyph->shift);
     }
     if (!hasSpace) records[count - 1].shift = static_cast<int16_t>(widestShift);

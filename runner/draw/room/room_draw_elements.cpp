@@ -4,6 +4,7 @@
 // goes on.
 #include "runner/assets/sprite.h"
 #include "runner/core/error/error.h"
+#include "runner/core/value/conversions.h"
 #include "runner/draw/room/room_draw_frame.h"
 #include "runner/draw/room/room_draw_layers.h"
 #include "runner/draw/sprite/sprite_draw.h"
@@ -25,7 +26,7 @@ constexpr float kElementIdentity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0
 
 uint32_t LayerElement_VertexColour(uint32_t colour, float alpha)
 {
-    int32_t alphaByte = static_cast<int32_t>(alpha * 255.0f);
+    int32_t alphaByte = Real_TruncateToInt32(alpha * 255.0f);
     alphaByte = alphaByte < 0 ? 0 : (alphaByte > 255 ? 255 : alphaByte);
     return (static_cast<uint32_t>(alphaByte) << 24) | (colour & 0xFFFFFFu);
 }
@@ -95,13 +96,13 @@ void LayerDraw_TileList(const float rect[4], const CLayer* layer, const CLayerTi
         for (int32_t i = 0; i < block->used && i < TileBlock::kSlots; ++i) {
             const LayerTileSlot& tile = block->slots[i];
             if (tile.visible == 0) continue;
-            const CSprite* sprite = Sprite_Get(static_cast<int32_t>(tile.backgroundIndex));
+            const CSprite* sprite = Sprite_Get(Real_TruncateToInt32(tile.backgroundIndex));
             if (sprite == nullptr) continue;
             if (!LayerTile_Overlaps(rect, tile.x, tile.y, tile.width * tile.xScale, tile.height * tile.yScale))
                 continue;
             Sprite_DrawPart(sprite, 0, tile.sourceLeft, tile.sourceTop, tile.width, tile.height,
                             layer->xoffset + tile.x, layer->yoffset + tile.y, tile.xScale, tile.yScale,
-                            static_cast<uint32_t>(tile.blend) & 0xFFFFFFu, tile.alpha);
+                            static_cast<uint32_t>(Real_TruncateToInt64(tile.blend)) & 0xFFFFFFu, tile.alpha);
         }
     }
 }
@@ -155,7 +156,7 @@ void Layer_DrawBackground(const float rect[4], CLayer* layer, CLayerBackgroundEl
     const int32_t yOrigin = sprite->yOrigin;
     sprite->xOrigin = 0;
     sprite->yOrigin = 0;
-    Sprite_DrawTiled(sprite, static_cast<int32_t>(data->image_index), layer->xoffset, layer->yoffset, xscale, yscale,
+    Sprite_DrawTiled(sprite, Real_TruncateToInt32(data->image_index), layer->xoffset, layer->yoffset, xscale, yscale,
                      data->htiled, data->vtiled, rect[0], rect[1], rect[2] - rect[0], rect[3] - rect[1],
                      data->blendColour & 0xFFFFFFu, data->blendAlpha);
     sprite->xOrigin = xOrigin;

@@ -6,6 +6,7 @@
 
 #include "runner/core/error/error.h"
 #include "runner/core/timing.h"
+#include "runner/core/value/conversions.h"
 #include "runner/debug/profiler.h"
 #include "runner/gfx/batcher/batcher.h"
 #include "runner/gfx/gfx_hooks.h"
@@ -105,10 +106,10 @@ void RoomDraw_RunViews(const CRoom* room)
             AppSurface_PushTarget(view.surfaceId);
             GR_SetViewport(0, 0, surfaceWidth, surfaceHeight);
         } else {
-            GR_SetViewport(static_cast<int32_t>(static_cast<float>(view.portX) * g_RoomDraw.portScaleX),
-                           static_cast<int32_t>(static_cast<float>(view.portY) * g_RoomDraw.portScaleY),
-                           static_cast<int32_t>(static_cast<float>(view.portWidth) * g_RoomDraw.portScaleX),
-                           static_cast<int32_t>(static_cast<float>(view.portHeight) * g_RoomDraw.portScaleY));
+            GR_SetViewport(Real_TruncateToInt32(static_cast<float>(view.portX) * g_RoomDraw.portScaleX),
+                           Real_TruncateToInt32(static_cast<float>(view.portY) * g_RoomDraw.portScaleY),
+                           Real_TruncateToInt32(static_cast<float>(view.portWidth) * g_RoomDraw.portScaleX),
+                           Real_TruncateToInt32(static_cast<float>(view.portHeight) * g_RoomDraw.portScaleY));
         }
         g_CameraManager.SetActiveCamera(view.cameraId);
         camera = g_CameraManager.GetActiveCamera();

@@ -9,6 +9,7 @@
 #include "runner/collections/ds_entry_points.h"
 #include "runner/core/console.h"
 #include "runner/core/error/error.h"
+#include "runner/core/value/conversions.h"
 #include "runner/draw/draw_args.h"
 #include "runner/draw/skeleton/skeleton_builtins.h"
 #include "runner/draw/skeleton/skeleton_builtins_internal.h"
@@ -137,7 +138,7 @@ void F_SkeletonAnimationGetPosition(RValue& result, CInstance* self, CInstance*,
     if (record == nullptr) return;
     const DrawArgs read(args, argc, 1);
     const int32_t track = Arg_GetInt32(read, 0);
-    const auto frames = static_cast<int32_t>(record->GetTrackFrame(nullptr, track));
+    const auto frames = Real_TruncateToInt32(record->GetTrackFrame(nullptr, track));
     if (frames == 0) return;
     const double at = std::trunc(record->GetTrackCurrentFrame(track)) / frames;
     RValue_AssignReal(&result, at < 0.0 ? 0.0 : (at > 1.0 ? 1.0 : at));
@@ -153,9 +154,9 @@ void F_SkeletonAnimationSetPosition(RValue& result, CInstance* self, CInstance*,
     const float position = Arg_GetFloat(read, 1);
     float part = position - std::trunc(position);
     if (part < 0.0f) part += 1.0f;
-    const auto frames = static_cast<int32_t>(record->GetTrackFrame(nullptr, track));
+    const auto frames = Real_TruncateToInt32(record->GetTrackFrame(nullptr, track));
     if (frames == 0) return;
-    auto frame = static_cast<int32_t>(static_cast<float>(frames) * part);
+    auto frame = Real_TruncateToInt32(static_cast<float>(frames) * part);
     if (frame < 0) frame = 0;
     if (frame > frames - 1) frame = frames - 1;
     record->SetTrackFrame(track, static_cast<float>(frame));

@@ -7,6 +7,7 @@
 
 #include "runner/assets/skeleton_instance.h"
 #include "runner/assets/skeleton_sprite.h"
+#include "runner/core/value/conversions.h"
 #include "runner/draw/shape/shapes.h"
 #include "runner/gfx/batcher/batcher.h"
 #include "runner/gfx/draw_colour.h"
@@ -61,7 +62,7 @@ void BlendFactors(int32_t mode, bool premultiplied, uint32_t* source, uint32_t* 
     }
 }
 
-uint32_t Channel(float value) { return static_cast<uint32_t>(static_cast<int32_t>(value * 255.0f)) & 0xFFu; }
+uint32_t Channel(float value) { return static_cast<uint32_t>(Real_TruncateToInt32(value * 255.0f)) & 0xFFu; }
 
 }  // namespace
 

@@ -9,6 +9,7 @@
 #include "runner/core/console.h"
 #include "runner/core/error/error.h"
 #include "runner/core/memory/memory_manager.h"
+#include "runner/core/value/conversions.h"
 #include "runner/core/value/value.h"
 #include "runner/draw/sprite/sprite_builtins.h"
 #include "runner/gfx/texture/texture_load_manager.h"
@@ -220,9 +221,9 @@ void F_SpriteGetSpeed(RValue& result, CInstance*, CInstance*, int32_t, RValue* a
 void F_SpriteGetUVs(RValue& result, CInstance* self, CInstance*, int32_t, RValue* args)
 {
     const CSprite* sprite = SpriteBuiltins_Argument(args, 0);
-    auto frame = static_cast<int32_t>(std::trunc(Arg_GetFloat(args, 1)));
+    auto frame = Real_TruncateToInt32(std::trunc(Arg_GetFloat(args, 1)));
     if (frame < 0 && Instance_IsInstance(self))
-        frame = static_cast<int32_t>(std::floor(reinterpret_cast<CInstance*>(self)->i_imageindex));
+        frame = Real_TruncateToInt32(std::floor(reinterpret_cast<CInstance*>(self)->i_imageindex));
     if (sprite == nullptr) {
         Error_Show("Trying to get texture from non-existing sprite.");
         return;
@@ -262,7 +263,7 @@ void F_SpriteGetTexture(RValue& result, CInstance*, CInstance*, int32_t, RValue*
                                                       : "sprite_get_texture: not supported for skeleton based sprites");
         return;
     }
-    const auto frame = static_cast<int32_t>(std::trunc(Arg_GetFloat(args, 1)));
+    const auto frame = Real_TruncateToInt32(std::trunc(Arg_GetFloat(args, 1)));
     // An entry goes to game code as a registered handle, never as an address.
     int64_t value = -1;
     if (TexturePageEntry* entry = const_cast<TexturePageEntry*>(sprite->GetFrameEntry(frame))) {

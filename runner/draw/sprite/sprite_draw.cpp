@@ -201,7 +201,7 @@ void Sprite_DrawSimple(const CSprite* sprite, float frame, float x, float y)
     }
     if (sprite->NineSliceOn()) {
         Sprite_DrawNineSlice(sprite, x, y, static_cast<float>(sprite->width), static_cast<float>(sprite->height), 0.0f,
-                             0xFFFFFFFFu, 1.0f, static_cast<int32_t>(frame), true);
+                             0xFFFFFFFFu, 1.0f, index, true);
         return;
     }
     const float left = x - static_cast<float>(sprite->xOrigin), top = y - static_cast<float>(sprite->yOrigin);
@@ -234,8 +234,8 @@ void Sprite_DrawForInstanceSimple(const CSprite* sprite, CInstance* instance)
     if (sprite->NineSliceOn()) {
         const float wrapped = GR_WrapFloat(instance->i_imageindex, static_cast<float>(sprite->frameCount));
         Sprite_DrawNineSlice(sprite, instance->i_x, instance->i_y, static_cast<float>(sprite->width),
-                             static_cast<float>(sprite->height), 0.0f, 0xFFFFFFFFu, 1.0f, static_cast<int32_t>(wrapped),
-                             true);
+                             static_cast<float>(sprite->height), 0.0f, 0xFFFFFFFFu, 1.0f,
+                             SpriteDrawTruncFrame(wrapped, sprite->frameCount), true);
         return;
     }
     const float left = instance->i_x - static_cast<float>(sprite->xOrigin),

@@ -64,7 +64,7 @@ float SpriteDrawFloatFrame(float frame, const CInstance* self)
 // An integer frame of exactly -1 is the instance's image_index, floored.
 int32_t SpriteDrawIntFrame(int32_t frame, const CInstance* self)
 {
-    if (frame == -1 && Instance_IsInstance(self)) return static_cast<int32_t>(std::floor(self->i_imageindex));
+    if (frame == -1 && Instance_IsInstance(self)) return Real_TruncateToInt32(std::floor(self->i_imageindex));
     return frame;
 }
 

@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "runner/assets/sprite.h"
+#include "runner/core/value/conversions.h"
 #include "runner/draw/sprite/sprite_draw.h"
 #include "runner/draw/sprite/sprite_nineslice_internal.h"
 #include "runner/gfx/batcher/batcher.h"
@@ -88,7 +89,7 @@ void NineSlice_Emit(const NineSliceSource& source, const NineSliceVertex* vertic
                     float ox, float oy, float angle, uint32_t colour, float alpha)
 {
     const float a = alpha * 255.0f;
-    const uint32_t alphaByte = a > 255.0f ? 0xFFu : a < 0.0f ? 0u : static_cast<uint32_t>(a);
+    const uint32_t alphaByte = a > 255.0f ? 0xFFu : a < 0.0f ? 0u : static_cast<uint32_t>(Real_TruncateToInt64(a));
     const uint32_t tint = (colour & 0xFFFFFFu) | alphaByte << 24;
     const float radians = angle * 0.017453292f;
     const float cs = angle == 0.0f ? 1.0f : std::cos(radians), sn = angle == 0.0f ? 0.0f : std::sin(radians);

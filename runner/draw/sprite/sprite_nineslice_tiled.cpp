@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "runner/assets/sprite.h"
+#include "runner/core/value/conversions.h"
 #include "runner/draw/sprite/sprite_draw.h"
 #include "runner/draw/sprite/sprite_nineslice_internal.h"
 
@@ -80,8 +81,8 @@ struct NineSliceBuilder {
         const float b0 = std::max(t0, source.yo), b1 = std::min(t1, source.yo + source.ch);
         if (a0 >= a1 || b0 >= b1 || d1 <= d0 || e1 <= e0) return;
         const bool once = mode != NINESLICE_REPEAT && mode != NINESLICE_MIRROR;
-        const int32_t nx = once ? 1 : static_cast<int32_t>(std::ceil((d1 - d0) / sws));
-        const int32_t ny = once ? 1 : static_cast<int32_t>(std::ceil((e1 - e0) / shs));
+        const int32_t nx = once ? 1 : Real_TruncateToInt32(std::ceil((d1 - d0) / sws));
+        const int32_t ny = once ? 1 : Real_TruncateToInt32(std::ceil((e1 - e0) / shs));
         for (int32_t b = 0; b < ny; ++b) {
             float y0, y1, v0, v1;
             const bool flipY = mode == NINESLICE_MIRROR && (b & 1) != 0;

@@ -12,6 +12,7 @@
 #include "runner/assets/sprite.h"
 #include "runner/assets/vector_sprite.h"
 #include "runner/core/console.h"
+#include "runner/core/value/conversions.h"
 #include "runner/gfx/batcher/batcher.h"
 #include "runner/gfx/draw_state.h"
 #include "runner/gfx/gfx_builtins_internal.h"
@@ -454,7 +455,7 @@ void Sprite_DrawVector(const CSprite& sprite, int32_t frame, float xOrigin, floa
     const VectorFrame& drawn = art->timeline.frames[static_cast<size_t>(Sprite_WrapFrame(frame, frameCount))];
     const float alphaByte = std::clamp(std::trunc(alpha * 255.0f), 0.0f, 255.0f);
     const uint32_t rgb = colour & 0xFFFFFFu;
-    const uint32_t drawColour = rgb | (static_cast<uint32_t>(alphaByte) << 24);
+    const uint32_t drawColour = rgb | (static_cast<uint32_t>(Real_TruncateToInt64(alphaByte)) << 24);
     const uint32_t fringeColour = rgb;
 
     float frameMatrix[16], step[16], rotation[16], gradientMatrix[16];
@@ -520,8 +521,8 @@ bool VectorDraw_TileLayout(const CSprite& sprite, float x, float y, float xscale
     out->height = h;
     out->startX = (fx > 0.0f ? fx - w : fx) + ox + vx;
     out->startY = (fy > 0.0f ? fy - h : fy) + oy + vy;
-    out->columns = tileX && w > 0.0f ? static_cast<int32_t>(std::ceil(viewWidth / w)) + 1 : 1;
-    out->rows = tileY && h > 0.0f ? static_cast<int32_t>(std::ceil(viewHeight / h)) + 1 : 1;
+    out->columns = tileX && w > 0.0f ? Real_TruncateToInt32(std::ceil(viewWidth / w)) + 1 : 1;
+    out->rows = tileY && h > 0.0f ? Real_TruncateToInt32(std::ceil(viewHeight / h)) + 1 : 1;
     return true;
 }
 

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <vector>
 
+#include "runner/core/value/conversions.h"
 #include "runner/gfx/batcher/batcher.h"
 #include "runner/gfx/batcher/textured_quads.h"
 #include "runner/gfx/batcher/textured_quads_internal.h"
@@ -21,7 +22,7 @@ namespace {
 // integer tile size from the rounded anchor.
 int32_t TiledPage_FirstStep(float anchor, int32_t step, float regionStart)
 {
-    int32_t position = static_cast<int32_t>(std::nearbyint(anchor));
+    int32_t position = Real_TruncateToInt32(std::nearbyint(anchor));
     const int32_t remainder = position % step;
     position = remainder > 0 ? remainder - step : remainder;
     while (regionStart > static_cast<float>(position + step)) position += step;
@@ -39,8 +40,8 @@ bool GR_Texture_DrawTiled(int32_t pageId, float xOrigin, float yOrigin, float x,
     if (page == nullptr) return false;
     const float tileWidth = page->width * xScale;
     const float tileHeight = page->height * yScale;
-    const auto stepX = static_cast<int32_t>(tileWidth);
-    const auto stepY = static_cast<int32_t>(tileHeight);
+    const auto stepX = Real_TruncateToInt32(tileWidth);
+    const auto stepY = Real_TruncateToInt32(tileHeight);
     if (stepX < 1 || stepY < 1) return false;
     const uint32_t tint = (colour & 0xFFFFFFu) | TexturedQuad_RoundedAlpha(alpha) << 24;
     const float ox = -xScale * xOrigin;
@@ -49,9 +50,9 @@ bool GR_Texture_DrawTiled(int32_t pageId, float xOrigin, float yOrigin, float x,
     const float u1 = page->width * page->texelWidth;
     const float v1 = page->height * page->texelHeight;
     const int32_t firstX =
-        tileAcross ? TiledPage_FirstStep(x, stepX, regionLeft) : static_cast<int32_t>(std::nearbyint(x));
+        tileAcross ? TiledPage_FirstStep(x, stepX, regionLeft) : Real_TruncateToInt32(std::nearbyint(x));
     const int32_t firstY =
-        tileDown ? TiledPage_FirstStep(y, stepY, regionTop) : static_cast<int32_t>(std::nearbyint(y));
+        tileDown ? TiledPage_FirstStep(y, stepY, regionTop) : Real_TruncateToInt32(std::nearbyint(y));
     for (int32_t column = firstX; static_cast<float>(column) < regionLeft + regionWidth; column += stepX) {
         for (int32_t row = firstY; static_cast<float>(row) < regionTop + regionHeight; row += stepY) {
             auto* v = static_cast<VertexTextured*>(

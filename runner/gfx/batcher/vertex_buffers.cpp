@@ -58,7 +58,7 @@ bool VertexBuffer_Texture(const RValue* argument, Texture** texture)
         if (RValue_Kind(argument) == VALUE_UNDEFINED) return true;
         const double number = RValue_ToReal(argument);
         if (number == -1.0) return true;
-        page = static_cast<int32_t>(number);
+        page = Real_TruncateToInt32(number);
     }
     TexturePage* record = GR_Texture_GetPage(page);
     if (record == nullptr) {

@@ -14,6 +14,7 @@
 #include "runner/core/object/plain_struct.h"
 #include "runner/core/object/script_ref.h"
 #include "runner/core/object/struct_building.h"
+#include "runner/core/value/conversions.h"
 #include "runner/core/value/held_value.h"
 #include "runner/core/value/value.h"
 #include "runner/gfx/effects/fx_hooks.h"
@@ -53,7 +54,7 @@ void StoredValue(RValue* out, int32_t type, double number, const std::string* te
     if (type == FX_PARAM_FLOAT) {
         RValue_InitReal(out, number);
     } else {
-        out->v32 = type == FX_PARAM_SAMPLER ? SpriteIndex(*text) : static_cast<int32_t>(number);
+        out->v32 = type == FX_PARAM_SAMPLER ? SpriteIndex(*text) : Real_TruncateToInt32(number);
         out->flags = 0;
         out->kind = VALUE_INT32;
     }

@@ -85,11 +85,11 @@ void FilterDraw_Parameter(FilterHost* host, size_t index, double seconds)
         Shader_SetUniformF(uniform, count, floats.data());
     } else if (param.type == FX_PARAM_INT || param.type == FX_PARAM_BOOL) {
         std::vector<int32_t> ints(static_cast<size_t>(count));
-        for (int32_t i = 0; i < count; ++i) ints[i] = static_cast<int32_t>(RValue_ToReal(&items[i]));
+        for (int32_t i = 0; i < count; ++i) ints[i] = Real_TruncateToInt32(RValue_ToReal(&items[i]));
         Shader_SetUniformI(uniform, count, ints.data());
     } else if (param.type == FX_PARAM_SAMPLER) {
         int32_t texture = -1, width = 0, height = 0;
-        const auto sprite = static_cast<int32_t>(RValue_ToReal(items));
+        const auto sprite = Real_TruncateToInt32(RValue_ToReal(items));
         if (g_FxHooks.samplerSprite == nullptr || !g_FxHooks.samplerSprite(sprite, &texture, &width, &height))
             return;
         Graphics::SetTexture(uniform, GR_Texture_GetDeviceTexture(texture));

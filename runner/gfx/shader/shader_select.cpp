@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "runner/core/error/error.h"
+#include "runner/core/value/conversions.h"
 #include "runner/gfx/batcher/batcher.h"
 #include "runner/gfx/gr_device.h"
 #include "runner/gfx/matrices.h"
@@ -115,8 +116,8 @@ bool Shader_SetUniformFloatValues(int32_t uniform, int32_t count, float a, float
 
 bool Shader_SetUniformIntValues(int32_t uniform, int32_t count, float a, float b, float c, float d)
 {
-    const int32_t values[4] = {static_cast<int32_t>(a), static_cast<int32_t>(b), static_cast<int32_t>(c),
-                               static_cast<int32_t>(d)};
+    const int32_t values[4] = {Real_TruncateToInt32(a), Real_TruncateToInt32(b), Real_TruncateToInt32(c),
+                               Real_TruncateToInt32(d)};
     return ShaderSelect_Write(uniform, values, static_cast<uint32_t>(std::clamp(count, 0, 4)) * 4);
 }
 

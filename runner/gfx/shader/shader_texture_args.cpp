@@ -1,5 +1,6 @@
 #include "runner/gfx/shader/shader_texture_args.h"
 
+#include "runner/core/value/conversions.h"
 #include "runner/core/value/value.h"
 #include "runner/gfx/texture/texture_load_manager.h"
 #include "runner/gfx/texture/texture_page_entry.h"
@@ -8,7 +9,7 @@
 bool TextureArg_PageOfEntry(const RValue* value, int32_t* page)
 {
     if (RValue_Kind(value) != VALUE_REAL) return false;
-    const TexturePageEntry* entry = TexturePageEntry_FromHandle(static_cast<int64_t>(value->real));
+    const TexturePageEntry* entry = TexturePageEntry_FromHandle(Real_TruncateToInt64(value->real));
     if (entry == nullptr) return false;
     *page = entry->texture;
     return true;
@@ -17,8 +18,8 @@ bool TextureArg_PageOfEntry(const RValue* value, int32_t* page)
 bool TextureArg_MakeResident(const RValue* value, int32_t* page)
 {
     if (RValue_Kind(value) != VALUE_REAL) return false;
-    int32_t index = static_cast<int32_t>(value->real);
-    if (!TextureArg_PageOfEntry(value, &index) && TexturePageEntry_IsHandle(static_cast<int64_t>(value->real)))
+    int32_t index = Real_TruncateToInt32(value->real);
+    if (!TextureArg_PageOfEntry(value, &index) && TexturePageEntry_IsHandle(Real_TruncateToInt64(value->real)))
         return false;
     if (!GR_Texture_EnsureLoaded(index, false, false, false, true)) return false;
     // A page still lent the fallback image's texture is not its own yet.

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "runner/core/error/error.h"
+#include "runner/core/value/conversions.h"
 #include "runner/core/value/value.h"
 #include "runner/gfx/gfx_hooks.h"
 #include "runner/gfx/gr_device.h"
@@ -85,7 +86,7 @@ void F_SurfaceGetPixel(RValue& result, CInstance*, CInstance*, int32_t, RValue* 
 {
     SurfaceRead_Pixel(result, args);
     if (RValue_Kind(&result) == VALUE_REAL) {
-        const auto colour = static_cast<uint32_t>(static_cast<int64_t>(result.real));
+        const auto colour = static_cast<uint32_t>(Real_TruncateToInt64(result.real));
         RValue_AssignReal(&result, static_cast<double>(colour & 0xFFFFFFu));
     } else if (RValue_Kind(&result) == VALUE_ARRAY) {
         RefArray_Resize(result.arr, 3);

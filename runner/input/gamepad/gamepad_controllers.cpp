@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "platform/gamepad/pad_system.h"
+#include "runner/core/value/conversions.h"
 #include "runner/gamedata/game_data.h"
 #include "runner/input/gamepad/gamepad_backends.h"
 #include "runner/input/gamepad/gamepad_device.h"
@@ -57,7 +58,10 @@ float ControllerAxis(int32_t value)
     return static_cast<float>(((static_cast<double>(value) + 32768.0) / 65535.0 - 0.5) * 2.0);
 }
 
-uint16_t MotorSpeed(float strength) { return static_cast<uint16_t>(static_cast<uint32_t>(strength * 65535.0f)); }
+uint16_t MotorSpeed(float strength)
+{
+    return static_cast<uint16_t>(static_cast<uint32_t>(Real_TruncateToInt64(strength * 65535.0f)));
+}
 
 }  // namespace
 

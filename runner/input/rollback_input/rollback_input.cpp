@@ -82,7 +82,7 @@ uint32_t RiSampleOne(int32_t c)
     if (RiIsRoomMouse(c)) {
         float x = 0.0f, y = 0.0f;
         RiMouseRoom(&x, &y);
-        return static_cast<uint32_t>(static_cast<int32_t>(c == ROLLBACK_INPUT_MOUSE_ROOM_X ? x : y));
+        return static_cast<uint32_t>(Real_TruncateToInt32(c == ROLLBACK_INPUT_MOUSE_ROOM_X ? x : y));
     }
     if (c == ROLLBACK_INPUT_MOUSE_WINDOW_X) return static_cast<uint32_t>(IO_GetWindowMouseX());
     if (c == ROLLBACK_INPUT_MOUSE_WINDOW_Y) return static_cast<uint32_t>(IO_GetWindowMouseY());
@@ -197,14 +197,14 @@ void RollbackInput_Define(OVObjectBase* definition)
     RiBeginDefinition();
     RiForEachMember(definition, [&](const char* label, RValue* value) {
         if (RiIsNumber(value)) {
-            RiPush(label, static_cast<int32_t>(RValue_ToReal(value)));
+            RiPush(label, Real_TruncateToInt32(RValue_ToReal(value)));
             return;
         }
         if (RValue_Kind(value) == VALUE_ARRAY && value->arr != nullptr) {
             for (int32_t i = 0; i < RefArray_Length(value->arr); i++) {
                 const RValue* item = RefArray_Element(value->arr, i);
                 if (RiIsNumber(item))
-                    RiPush(label, static_cast<int32_t>(RValue_ToReal(item)));
+                    RiPush(label, Real_TruncateToInt32(RValue_ToReal(item)));
                 else
                     Error_Show("Input definition with label %s is not a real value or array of reals.", label);
             }
@@ -224,7 +224,7 @@ void RollbackInput_DefineMock(int32_t player, OVObjectBase* definition)
     std::vector<RollbackInputEntry> list;
     RiForEachMember(definition, [&](const char* label, RValue* value) {
         if (!RiIsNumber(value)) Error_Show("Mock definition contains non-real value.");
-        const auto constant = static_cast<int32_t>(RValue_ToReal(value));
+        const auto constant = Real_TruncateToInt32(RValue_ToReal(value));
         g_DebugConsole->Output("Pushing '%s' with keycode '%d' to mock input definition for player_id %d.\n", label,
                                constant, player);
         list.push_back(RiMakeEntry(label, constant));

@@ -69,7 +69,7 @@ class InstanceSide {
 public:
     InstanceSide(const CInstance* instance, const CSprite* sprite)
         : m_sprite(*sprite),
-          m_mask(sprite->GetMask(static_cast<int32_t>(instance->i_imageindex))),
+          m_mask(sprite->GetMask(Real_TruncateToInt32(instance->i_imageindex))),
           m_x(instance->i_x),
           m_y(instance->i_y),
           m_xscale(instance->i_imagescalex),
@@ -163,8 +163,8 @@ bool PreciseCollision_EllipseTile(const CSprite* /*sprite*/, const uint8_t* mask
     const float cx = (left + right) / 2.0f, rx = (right - left) / 2.0f;
     const float cy = (top + bottom) / 2.0f, ry = (bottom - top) / 2.0f;
     const float rowsFrom = tile_masks::SampleFloor(std::max(top, cell.y[0]));
-    const auto firstColumn = static_cast<int32_t>(tile_masks::SampleFloor(std::max(left, cell.x[0])) + 0.5f);
-    const auto firstRow = static_cast<int32_t>(rowsFrom + 0.5f);
+    const auto firstColumn = Real_TruncateToInt32(tile_masks::SampleFloor(std::max(left, cell.x[0])) + 0.5f);
+    const auto firstRow = Real_TruncateToInt32(rowsFrom + 0.5f);
     const float lastColumn = tile_masks::SampleCeil(std::min(right, cell.x[2]));
     const float lastRow = tile_masks::SampleCeil(std::min(bottom, cell.y[2]));
     // Whole columns and rows decide the ellipse; the tile is read at the
@@ -193,8 +193,8 @@ bool PreciseCollision_LineTile(const CSprite* /*sprite*/, const uint8_t* mask, c
             xe = x1;
             ye = y1;
         }
-        const auto from = static_cast<int32_t>(std::max(cell.y[0], ys));
-        const auto to = static_cast<int32_t>(std::min(cell.y[2], ye));
+        const auto from = Real_TruncateToInt32(std::max(cell.y[0], ys));
+        const auto to = Real_TruncateToInt32(std::min(cell.y[2], ye));
         const float slope = (xe - xs) / (ye - ys);
         for (int32_t row = from; row <= to; ++row) {
             const auto y = static_cast<float>(row);
@@ -202,8 +202,8 @@ bool PreciseCollision_LineTile(const CSprite* /*sprite*/, const uint8_t* mask, c
         }
         return false;
     }
-    const auto from = static_cast<int32_t>(std::max(cell.x[0], x1));
-    const auto to = static_cast<int32_t>(std::min(cell.x[1], x2));
+    const auto from = Real_TruncateToInt32(std::max(cell.x[0], x1));
+    const auto to = Real_TruncateToInt32(std::min(cell.x[1], x2));
     const float slope = (y2 - y1) / (x2 - x1);
     for (int32_t column = from; column <= to; ++column) {
         const auto x = static_cast<float>(column);
@@ -219,8 +219,8 @@ bool Collision_RectEllipse(const TileQuad& cell, float x1, float y1, float x2, f
     const float top = std::min(y1, y2), bottom = std::max(y1, y2);
     const float cx = (left + right) / 2.0f, rx = (right - left) / 2.0f;
     const float cy = (top + bottom) / 2.0f, ry = (bottom - top) / 2.0f;
-    const auto firstColumn = static_cast<int32_t>(tile_masks::SampleFloor(std::max(left, cell.x[0])) + 0.5f);
-    const auto firstRow = static_cast<int32_t>(tile_masks::SampleFloor(std::max(top, cell.y[0])) + 0.5f);
+    const auto firstColumn = Real_TruncateToInt32(tile_masks::SampleFloor(std::max(left, cell.x[0])) + 0.5f);
+    const auto firstRow = Real_TruncateToInt32(tile_masks::SampleFloor(std::max(top, cell.y[0])) + 0.5f);
     const float lastColumn = tile_masks::SampleCeil(std::min(right, cell.x[2]));
     const float lastRow = tile_masks::SampleCeil(std::min(bottom, cell.y[2]));
     // Whole room pixels, the cell's far edges included: an ellipse that only
@@ -246,8 +246,8 @@ bool Collision_RectLine(const TileQuad& cell, float x1, float y1, float x2, floa
             xe = x1;
             ye = y1;
         }
-        const auto y0 = static_cast<int32_t>(std::max(t, ys));
-        const auto to = static_cast<int32_t>(std::min(b, ye));
+        const auto y0 = Real_TruncateToInt32(std::max(t, ys));
+        const auto to = Real_TruncateToInt32(std::min(b, ye));
         const float slope = (xe - xs) / (ye - ys);
         const float fy0 = static_cast<float>(y0);
         // Only the first row's y is compared with the cell; x moves per row.
@@ -258,8 +258,8 @@ bool Collision_RectLine(const TileQuad& cell, float x1, float y1, float x2, floa
         }
         return false;
     }
-    const auto x0 = static_cast<int32_t>(std::max(l, x1));
-    const auto to = static_cast<int32_t>(std::min(r, x2));
+    const auto x0 = Real_TruncateToInt32(std::max(l, x1));
+    const auto to = Real_TruncateToInt32(std::min(r, x2));
     const float slope = (y2 - y1) / (x2 - x1);
     const float fx0 = static_cast<float>(x0);
     if (!(l <= fx0 && fx0 < r)) return false;

@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "runner/assets/sprite.h"
+#include "runner/core/value/conversions.h"
 #include "runner/instance/collision/instance_collision.h"
 #include "runner/instance/instance.h"
 
@@ -38,7 +39,7 @@ CellRange RangeOfBox(const TilemapCollisionSetup& setup, float left, float top, 
     const float c1 = std::min((right - setup.originX) / tw, static_cast<float>(setup.map.width - 1));
     const float r0 = std::max((top - setup.originY) / th, 0.0f);
     const float r1 = std::min((bottom - setup.originY) / th, static_cast<float>(setup.map.height - 1));
-    return {static_cast<int32_t>(c0), c1, static_cast<int32_t>(r0), r1};
+    return {Real_TruncateToInt32(c0), c1, Real_TruncateToInt32(r0), r1};
 }
 
 // The corners of a shape's bounding rectangle may come in any order.
@@ -106,7 +107,7 @@ uint32_t TilemapCells_DrawnTile(const TilemapCollisionSetup& setup, int32_t colu
     if (index == 0) return 0;
     // A frame table too short for the tile index is read as drawing nothing.
     const int64_t position =
-        static_cast<int64_t>(index) * setup.tileset.framesPerTile + static_cast<int64_t>(map.animationFrame);
+        static_cast<int64_t>(index) * setup.tileset.framesPerTile + Real_TruncateToInt64(map.animationFrame);
     if (setup.tileset.frameTable == nullptr || position < 0 || position >= setup.tileset.frameTableLength) return 0;
     return setup.tileset.frameTable[position];
 }
@@ -163,8 +164,8 @@ bool TilemapCells_Point(const TilemapCollisionSetup& setup, float x, float y)
     const CellBox cell = CellAt(setup, c, r);
     const float fx = (x + 0.5f - cell.left) / tw;
     const float fy = (y + 0.5f - cell.top) / th;
-    const auto px = static_cast<int32_t>(tile.x[0] + (tile.x[1] - tile.x[0]) * fx + (tile.x[3] - tile.x[0]) * fy);
-    const auto py = static_cast<int32_t>(tile.y[0] + (tile.y[1] - tile.y[0]) * fx + (tile.y[3] - tile.y[0]) * fy);
+    const auto px = Real_TruncateToInt32(tile.x[0] + (tile.x[1] - tile.x[0]) * fx + (tile.x[3] - tile.x[0]) * fy);
+    const auto py = Real_TruncateToInt32(tile.y[0] + (tile.y[1] - tile.y[0]) * fx + (tile.y[3] - tile.y[0]) * fy);
     if (px < 0 || px >= setup.sprite->width || py < 0 || py >= setup.sprite->height) return false;
     return Mask_TestPixel(setup.sprite, setup.mask, px, py);
 }

@@ -7,6 +7,7 @@
 #include "runner/assets/sprite.h"
 #include "runner/core/error/error.h"
 #include "runner/core/random.h"
+#include "runner/core/value/conversions.h"
 #include "runner/core/value/value.h"
 #include "runner/instance/collision/instance_commands_collision.h"
 #include "runner/instance/instance.h"
@@ -27,7 +28,7 @@ struct DrawRange {
     int32_t high;
 };
 
-int32_t Nearest(float value) { return static_cast<int32_t>(std::nearbyint(value)); }
+int32_t Nearest(float value) { return Real_TruncateToInt32(std::nearbyint(value)); }
 
 int32_t DrawCoordinate(DrawRange range, int32_t snap)
 {

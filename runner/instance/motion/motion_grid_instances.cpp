@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "runner/assets/sprite.h"
+#include "runner/core/value/conversions.h"
 #include "runner/instance/collision/instance_collision.h"
 #include "runner/instance/instance.h"
 #include "runner/instance/instance_bbox.h"
@@ -17,8 +18,8 @@ void CellSpan(float from, float to, int32_t origin, int32_t size, int32_t count,
 {
     const double a = std::trunc((static_cast<double>(from) - origin) / size);
     const double b = std::trunc((static_cast<double>(to) - origin) / size);
-    *first = static_cast<int32_t>(std::clamp(a, 0.0, static_cast<double>(count)));
-    *last = static_cast<int32_t>(std::clamp(b, -1.0, static_cast<double>(count - 1)));
+    *first = Real_TruncateToInt32(std::clamp(a, 0.0, static_cast<double>(count)));
+    *last = Real_TruncateToInt32(std::clamp(b, -1.0, static_cast<double>(count - 1)));
 }
 
 bool CollidesByRotatedBox(const CInstance* instance)

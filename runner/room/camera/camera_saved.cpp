@@ -14,7 +14,7 @@ int32_t CameraSaved_ScriptIndex(const RValue* value)
 {
     const uint32_t kind = RValue_Kind(value);
     if (kind == VALUE_OBJECT || kind == VALUE_UNDEFINED || kind == VALUE_UNSET) return -1;
-    return static_cast<int32_t>(RValue_ToReal(value));
+    return Real_TruncateToInt32(RValue_ToReal(value));
 }
 
 void CameraSaved_ReadScript(ValueStream* buffer, RValue* script)

@@ -69,7 +69,7 @@ bool CCamera::RunScript(const RValue* script)
     if (RValue_Kind(script) == VALUE_OBJECT) {
         Method_CallValue(runner, &result, script, 0, nullptr);
     } else {
-        const auto index = static_cast<int32_t>(RValue_ToReal(script));
+        const auto index = Real_TruncateToInt32(RValue_ToReal(script));
         if (index == -1) return false;
         if (runner != nullptr) Script_Execute(index, runner, runner, 0, &result, nullptr);
     }

@@ -3,6 +3,7 @@
 // negative ones too, stands for view 0.
 #include <cmath>
 
+#include "runner/core/value/conversions.h"
 #include "runner/core/value/value.h"
 #include "runner/gfx/gr_view.h"
 #include "runner/room/camera/camera_builtins.h"
@@ -20,7 +21,7 @@ RoomView* ViewArgs_View(const RValue* args)
     return &g_RunRoom->m_Views[n < kRoomViewCount ? n : 0];
 }
 
-int32_t ViewArgs_Rounded(const RValue* args) { return static_cast<int32_t>(std::nearbyint(Arg_GetReal(args, 1))); }
+int32_t ViewArgs_Rounded(const RValue* args) { return Real_TruncateToInt32(std::nearbyint(Arg_GetReal(args, 1))); }
 
 }  // namespace
 

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "runner/core/value/conversions.h"
 #include "runner/room/camera/camera.h"
 #include "runner/room/camera/camera_manager.h"
 #include "runner/room/room.h"
@@ -59,8 +60,8 @@ bool ViewRegion_Qualifies(int32_t i)
 bool ViewRegion_PortHolds(int32_t i, const WindowMapping& mapping, int32_t wx, int32_t wy)
 {
     const ViewRegion& region = g_ViewRegions[i];
-    const auto px = static_cast<int32_t>(static_cast<float>(wx - mapping.ox) * mapping.sx);
-    const auto py = static_cast<int32_t>(static_cast<float>(wy - mapping.oy) * mapping.sy);
+    const auto px = Real_TruncateToInt32(static_cast<float>(wx - mapping.ox) * mapping.sx);
+    const auto py = Real_TruncateToInt32(static_cast<float>(wy - mapping.oy) * mapping.sy);
     return region.portX <= px && px < region.portX + region.portWidth && region.portY <= py &&
            py < region.portY + region.portHeight;
 }
@@ -78,14 +79,14 @@ bool View_WindowToRoom(int32_t i, int32_t wx, int32_t wy, int32_t* rx, int32_t* 
     const ViewRegion& region = g_ViewRegions[i];
     if (!region.active || region.portWidth == 0 || region.portHeight == 0) return false;
     const WindowMapping mapping = ViewRegion_Mapping();
-    int32_t x = static_cast<int32_t>(static_cast<float>(wx - mapping.ox) * mapping.sx) - region.portX;
-    int32_t y = static_cast<int32_t>(static_cast<float>(wy - mapping.oy) * mapping.sy) - region.portY;
+    int32_t x = Real_TruncateToInt32(static_cast<float>(wx - mapping.ox) * mapping.sx) - region.portX;
+    int32_t y = Real_TruncateToInt32(static_cast<float>(wy - mapping.oy) * mapping.sy) - region.portY;
     if (const CCamera* camera = ViewRegion_Camera(i)) {
         const float nx = static_cast<float>(x) / static_cast<float>(region.portWidth) * 2.0f - 1.0f;
         const float ny = static_cast<float>(y) / static_cast<float>(region.portHeight) * 2.0f - 1.0f;
         const float* m = camera->InvViewProjMatrix();
-        x = static_cast<int32_t>(m[0] * nx + m[4] * ny + m[12] + 0.5f);
-        y = static_cast<int32_t>(m[1] * nx + m[5] * ny + m[13] + 0.5f);
+        x = Real_TruncateToInt32(m[0] * nx + m[4] * ny + m[12] + 0.5f);
+        y = Real_TruncateToInt32(m[1] * nx + m[5] * ny + m[13] + 0.5f);
     }
     *rx = x;
     *ry = y;
@@ -94,8 +95,8 @@ bool View_WindowToRoom(int32_t i, int32_t wx, int32_t wy, int32_t* rx, int32_t* 
 
 void View_RoomToWindow(int32_t i, float x, float y, int32_t* wx, int32_t* wy)
 {
-    *wx = static_cast<int32_t>(std::nearbyint(x));
-    *wy = static_cast<int32_t>(std::nearbyint(y));
+    *wx = Real_TruncateToInt32(std::nearbyint(x));
+    *wy = Real_TruncateToInt32(std::nearbyint(y));
     if (i < 0 || i >= VIEW_REGION_COUNT) return;
     const ViewRegion& region = g_ViewRegions[i];
     // Only regions the latest frame placed map through their camera.
@@ -108,9 +109,9 @@ void View_RoomToWindow(int32_t i, float x, float y, int32_t* wx, int32_t* wy)
     if (w == 0.0f) return;
     const float clipX = (v[0] * x + v[4] * y + v[12]) / w;
     const float clipY = (v[1] * x + v[5] * y + v[13]) / w;
-    *wx = static_cast<int32_t>((clipX * 0.5f + 0.5f) * static_cast<float>(region.portWidth) +
+    *wx = Real_TruncateToInt32((clipX * 0.5f + 0.5f) * static_cast<float>(region.portWidth) +
                                static_cast<float>(region.portX));
-    *wy = static_cast<int32_t>((clipY * 0.5f + 0.5f) * static_cast<float>(region.portHeight) +
+    *wy = Real_TruncateToInt32((clipY * 0.5f + 0.5f) * static_cast<float>(region.portHeight) +
                                static_cast<float>(region.portY));
 }
 
@@ -142,9 +143,9 @@ void Window_MouseToRoom(int32_t x, int32_t y, float* roomX, float* roomY)
     }
     if (!tried) {
         const SharedRunnerBlock* block = SharedRunnerBlock_Get();
-        rx = static_cast<int32_t>(static_cast<float>(x - mapping.ox) * static_cast<float>(room->m_width) /
+        rx = Real_TruncateToInt32(static_cast<float>(x - mapping.ox) * static_cast<float>(room->m_width) /
                                   ViewRegion_Span(static_cast<int32_t>(block->clientWidth), mapping.ox));
-        ry = static_cast<int32_t>(static_cast<float>(y - mapping.oy) * static_cast<float>(room->m_height) /
+        ry = Real_TruncateToInt32(static_cast<float>(y - mapping.oy) * static_cast<float>(room->m_height) /
                                   ViewRegion_Span(static_cast<int32_t>(block->clientHeight), mapping.oy));
     }
     *roomX = static_cast<float>(rx);

@@ -1,8 +1,7 @@
 // Instances on layers: an instance stands on one layer through an instance
 // element, found by the instance's id in the room's instance-element map.
-#include <cmath>
-
 #include "runner/core/console.h"
+#include "runner/core/value/conversions.h"
 #include "runner/instance/instance.h"
 #include "runner/room/layer.h"
 #include "runner/room/room.h"
@@ -28,7 +27,7 @@ void Layer_AddInstance(CRoom* room, CInstance* instance)
     if (room == nullptr || instance == nullptr || (instance->m_Instflags & INSTANCE_ON_LAYER) != 0) return;
     CLayer* layer = instance->m_layerId != -1 ? Room_GetLayerById(room, instance->m_layerId) : nullptr;
     if (layer == nullptr) {
-        const auto depth = static_cast<int32_t>(std::trunc(instance->i_depth));
+        const int32_t depth = Real_TruncateToInt32(instance->i_depth);
         layer = Room_FindLayerAtDepth(room, depth, true);
         if (layer == nullptr) layer = Room_CreateDynamicLayer(room, depth);
     }

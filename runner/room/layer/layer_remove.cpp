@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "runner/core/console.h"
+#include "runner/core/value/conversions.h"
 #include "runner/instance/instance.h"
 #include "runner/instance/instance_commands.h"
 #include "runner/room/layer.h"
@@ -158,7 +159,7 @@ void Layer_SyncInstanceDepth(CRoom* room, CInstance* instance)
 {
     if (room == nullptr || instance == nullptr || (instance->m_Instflags & INSTANCE_ON_LAYER) == 0) return;
     CLayer* layer = Room_GetLayerById(room, instance->m_layerId);
-    const auto depth = static_cast<int32_t>(std::trunc(instance->i_depth));
+    const int32_t depth = Real_TruncateToInt32(instance->i_depth);
     if (layer == nullptr || layer->depth == depth) return;
     if (layer->dynamic && layer->elementCount == 1 &&
         std::fabs(instance->i_depth - static_cast<float>(layer->depth)) < 20.0f) {

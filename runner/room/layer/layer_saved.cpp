@@ -26,14 +26,14 @@ bool LayerSaved_ReadBool(ValueStream* buffer) { return buffer->ReadS32() != 0; }
 int32_t LayerSaved_ScriptIndex(const RValue* value)
 {
     if (RValue_Kind(value) == VALUE_OBJECT) return -1;
-    return static_cast<int32_t>(RValue_ToReal(value));
+    return Real_TruncateToInt32(RValue_ToReal(value));
 }
 
 int32_t LayerSaved_EffectValue(const RValue* value)
 {
     const uint32_t kind = RValue_Kind(value);
     if (kind == VALUE_UNDEFINED || kind == VALUE_OBJECT) return -1;
-    return static_cast<int32_t>(RValue_ToReal(value));
+    return Real_TruncateToInt32(RValue_ToReal(value));
 }
 
 template <typename Element, typename Write>

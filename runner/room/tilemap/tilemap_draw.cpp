@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "runner/assets/background.h"
+#include "runner/core/value/conversions.h"
 #include "runner/gfx/batcher/batcher.h"
 #include "runner/gfx/gfx_builtins_internal.h"
 #include "runner/gfx/texture/texture_load_manager.h"
@@ -67,7 +68,7 @@ int32_t TilemapDraw_Image(const TilemapDrawSource& source, uint32_t value)
 {
     const auto index = static_cast<int32_t>(value & kTileIndexMask);
     if (index == 0) return 0;
-    const int32_t image = source.tileset->FrameTile(index, static_cast<int32_t>(source.frame));
+    const int32_t image = source.tileset->FrameTile(index, Real_TruncateToInt32(source.frame));
     return image > 0 ? image : 0;
 }
 
@@ -182,12 +183,12 @@ void TilemapDraw_Batched(const TilemapDrawSource& source, const float rect[4], c
     const auto th = static_cast<float>(source.tileset->tileHeight);
     // The cells the view extents reach; NaN extents reach none.
     const auto firstColumn =
-        static_cast<int32_t>(std::clamp(std::floor((rect[0] - x) / tw), 0.0f, static_cast<float>(tilemap->width)));
+        Real_TruncateToInt32(std::clamp(std::floor((rect[0] - x) / tw), 0.0f, static_cast<float>(tilemap->width)));
     const auto lastColumn =
-        static_cast<int32_t>(std::clamp(std::trunc((rect[2] - x + tw) / tw), 0.0f, static_cast<float>(tilemap->width)));
+        Real_TruncateToInt32(std::clamp(std::trunc((rect[2] - x + tw) / tw), 0.0f, static_cast<float>(tilemap->width)));
     const auto firstRow =
-        static_cast<int32_t>(std::clamp(std::floor((rect[1] - y) / th), 0.0f, static_cast<float>(tilemap->height)));
-    const auto lastRow = static_cast<int32_t>(
+        Real_TruncateToInt32(std::clamp(std::floor((rect[1] - y) / th), 0.0f, static_cast<float>(tilemap->height)));
+    const auto lastRow = Real_TruncateToInt32(
         std::clamp(std::trunc((rect[3] - y + th) / th), 0.0f, static_cast<float>(tilemap->height)));
     if (firstColumn >= lastColumn || firstRow >= lastRow) return;
     TilemapQuadWriter writer(source.page->texture, int64_t{lastColumn - firstColumn} * (lastRow - firstRow));

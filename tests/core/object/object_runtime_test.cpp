@@ -581,6 +581,11 @@ TEST(ObjectRuntimeText, StructToJSONWalksThePrototypeChainOwnMembersFirst)
     big.kind = VALUE_INT64;
     big.v64 = (INT64_C(1) << 60) + 1;
     OVObjectBase_SetMemberValue(object, "json_big", &big, 7);
+    // Its double is 2^63, which no 64-bit int holds: it does not come back, so it goes as text.
+    RValue top{};
+    top.kind = VALUE_INT64;
+    top.v64 = INT64_MAX;
+    OVObjectBase_SetMemberValue(object, "json_top", &top, 7);
 
     json_object* json = Struct_ToJSON(object);
     auto member = [&](const char* name) {
@@ -595,6 +600,7 @@ TEST(ObjectRuntimeText, StructToJSONWalksThePrototypeChainOwnMembersFirst)
     EXPECT_EQ(member("json_self"), "null");
     EXPECT_EQ(member("json_f"), "<absent>");
     EXPECT_EQ(member("json_big"), "\"@i64@1000000000000001$i64$\"");
+    EXPECT_EQ(member("json_top"), "\"@i64@7fffffffffffffff$i64$\"");
     // The Object prototype's own "toString" is a method: left out too.
     EXPECT_EQ(member("toString"), "<absent>");
     json_object_put(json);

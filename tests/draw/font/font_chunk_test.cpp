@@ -1,6 +1,7 @@
 // FONT records of both layouts read back, glyph and kerning lookup, the width
 // measures, and records whose offsets or counts do not fit the file.
 #include <functional>
+#include <limits>
 
 #include "runner/draw/font/font.h"
 #include "runner/gfx/texture/texture_page_entry.h"
@@ -25,6 +26,7 @@ struct RecordSpec {
     float size = -14.5f;  // the older layout stores it whole
     int32_t lineHeight = 0;
     int32_t spread = 0;
+    float xScale = 1.0f, yScale = 1.0f;
     std::vector<GlyphSpec> glyphs;
     bool emptySlotFirst = false;  // a glyph offset of 0 before the glyphs
     // Changes the finished file, given the file offsets of the glyph count and of the first glyph record.
@@ -57,8 +59,8 @@ std::vector<uint8_t> FontFile(const RecordSpec& spec)
     chunk.U32(65 | (2u << 16) | ((3u + 1) << 24));  // first 65, character set 2, anti-alias 3
     chunk.U32(90);
     chunk.LabelRef(entry);
-    chunk.F32(1.0f);
-    chunk.F32(1.0f);
+    chunk.F32(spec.xScale);
+    chunk.F32(spec.yScale);
     if (spec.version >= 17) {
         chunk.I32(2);
         chunk.I32(11);
@@ -150,6 +152,36 @@ TEST_F(FontChunk, BothLayoutsReadBack)
     explicitLine.lineHeight = 30;
     ASSERT_TRUE(Load(FontFile(explicitLine)));
     EXPECT_EQ(Font_Get(0)->GetLineHeight(), 30);
+}
+
+// The scales and the line height are the file's: the measures the text
+// built-ins answer convert them as the processor does, so a product no int
+// holds (or a NaN) is the lowest int.
+TEST_F(FontChunk, MeasuresOfScalesPastTheIntRangeAreTheLowestInt)
+{
+    const float inf = std::numeric_limits<float>::infinity();
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const struct {
+        float xScale, yScale;
+        int32_t lineHeight;
+        double height, width;  // string_height and string_width (the widest line, at least 0) of "AB"
+    } cases[] = {
+        {1.0f, 0.5f, 31, 15, 20},       {1.0f, nan, 30, INT32_MIN, 20},
+        {1.0f, inf, 30, INT32_MIN, 20}, {1.0f, 1.0f, INT32_MAX, INT32_MIN, 20},
+        {nan, 1.0f, 30, 30, 0},         {3.0e9f, 1.0f, 30, 30, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.xScale << " " << c.yScale << " " << c.lineHeight);
+        RecordSpec spec;
+        spec.glyphs = kGlyphs;
+        spec.xScale = c.xScale;
+        spec.yScale = c.yScale;
+        spec.lineHeight = c.lineHeight;
+        ASSERT_TRUE(Load(FontFile(spec))) << m_console.text;
+        EXPECT_EQ(Call("draw_set_font", {Font(0)}).error, "");
+        EXPECT_EQ(Num("string_height", {S("AB")}), c.height);
+        EXPECT_EQ(Num("string_width", {S("AB")}), c.width);
+    }
 }
 
 TEST_F(FontChunk, LookupFallsBackAndKerningIsFound)

@@ -7,9 +7,11 @@
 #include <cmath>
 #include <deque>
 #include <functional>
+#include <limits>
 #include <string>
 #include <vector>
 
+#include "runner/assets/nineslice_data.h"
 #include "runner/assets/sprite.h"
 #include "runner/core/profile_marks.h"
 #include "runner/draw/sprite/sprite_draw.h"
@@ -91,6 +93,12 @@ protected:
     {
         Graphics::Flush();
         EXPECT_EQ(CallFromSelf(name, std::move(args)).error, "") << name;
+        return LeftFrame();
+    }
+
+    // The frame of the leftmost texture coordinate batched (-1: nothing).
+    static int32_t LeftFrame()
+    {
         if (g_Batcher.count == 0) return -1;
         const auto* vertices = reinterpret_cast<const VertexTextured*>(g_Batcher.staging);
         float u = 1.0f;
@@ -129,6 +137,45 @@ TEST_F(SpriteDrawBuiltins, FrameMinusOneIsTheInstancesImageIndexByEachFormsRule)
         {"draw_sprite_pos", {s, -1, 10, 10, 30, 10, 30, 30, 10, 30, 1}, 3},
     };
     for (const Case& c : cases) EXPECT_EQ(FrameDrawn(c.name, c.args), c.frame) << c.name << " case " << &c - cases;
+}
+
+// A nine-slice sprite takes the frame by the same rules: a frame number no int
+// holds wraps by its exact value, and one that is no number shows frame 0,
+// by draw_sprite and by the instance's simple default drawing alike.
+TEST_F(SpriteDrawBuiltins, NineSliceFramesPastTheIntRangeWrapAsOtherSpritesDo)
+{
+    auto* sprite = new CSprite();
+    sprite->width = sprite->height = 16;
+    sprite->frameCount = 3;
+    sprite->fromGameData = true;
+    sprite->frameEntries = new TexturePageEntry*[3];
+    for (int32_t i = 0; i < 3; ++i) sprite->frameEntries[i] = &m_entries[static_cast<size_t>(i)];
+    sprite->ComputeCullRadius();
+    auto* slices = new CNineSliceData();
+    slices->enabled = true;
+    slices->left = slices->top = slices->right = slices->bottom = 4;
+    sprite->SetNineSlice(slices);
+    const double s = Sprite_Add(sprite);
+    const float inf = std::numeric_limits<float>::infinity();
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    // draw_sprite truncates, then wraps; the default drawing wraps the float, then truncates.
+    const struct {
+        float frame;
+        int32_t drawSprite, defaultDrawing;
+    } cases[] = {{2.5f, 2, 2}, {-1.5f, 2, 1},         {nan, 0, 0},           {inf, 0, 0},
+                 {-inf, 0, 0}, {2147483648.0f, 2, 2}, {-2147483648.0f, 1, 1}};
+    Instance_SetSpriteIndex(m_self, static_cast<int32_t>(s));
+    m_self->m_Instflags |= INSTANCE_SIMPLE_DRAWING;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.frame);
+        EXPECT_EQ(FrameDrawn("draw_sprite", {s, c.frame, 20, 20}), c.drawSprite);
+        m_self->i_imageindex = c.frame;
+        Graphics::Flush();
+        Instance_DrawSprite(m_self);
+        EXPECT_EQ(LeftFrame(), c.defaultDrawing) << "default drawing";
+    }
+    m_self->m_Instflags &= ~INSTANCE_SIMPLE_DRAWING;
+    Instance_SetSpriteIndex(m_self, m_bitmap);
 }
 
 TEST_F(SpriteDrawBuiltins, MissingSpritesAndRefusedKindsAreReported)

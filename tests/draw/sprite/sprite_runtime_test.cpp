@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <climits>
+#include <cmath>
 #include <cstring>
 #include <deque>
 #include <filesystem>
@@ -706,6 +707,9 @@ TEST_F(SpriteRuntime, BoxSettingsQueriesAndTextureHandles)
     onPage->frameEntries = new TexturePageEntry* [1] { &m_entries.back() };
     const int32_t paged = Sprite_Add(onPage);
     EXPECT_EQ(RealsOf("sprite_get_uvs", {paged, 0}), (std::vector<double>{0, 0, 0.125, 0.125, 0, 0, 1, 1}));
+    // A frame no int holds is the lowest int, which wraps to the one frame.
+    for (const double frame : {static_cast<double>(NAN), 1e20})
+        EXPECT_EQ(RealsOf("sprite_get_uvs", {paged, frame}), (std::vector<double>{0, 0, 0.125, 0.125, 0, 0, 1, 1}));
 
     // Textures go out as checked handles, never addresses; a deleted sprite's die with it.
     Outcome texture = Call("sprite_get_texture", {id, -1});

@@ -420,6 +420,12 @@ TEST_F(Surfaces, TiledRoutinesCountTheirTilesAndRequests)
     EXPECT_TRUE(GR_Texture_DrawTiled(page, 0, 0, -3, 0, 0.5f, 0.5f, true, true, 0, 0, 16, 8, 0xFFFFFF, 1));
     EXPECT_EQ(g_BatcherStats.allocRequests - before, 10u);
     EXPECT_FALSE(GR_Texture_DrawTiled(page, 0, 0, 0, 0, 0.1f, 0.1f, true, true, 0, 0, 16, 8, 0xFFFFFF, 1));
+    // A tile size no int holds is the lowest int: no step to tile by. An
+    // anchor that is no number starts the tiles from 0.
+    EXPECT_FALSE(GR_Texture_DrawTiled(page, 0, 0, 0, 0, 1e30f, 1, true, true, 0, 0, 16, 8, 0xFFFFFF, 1));
+    const uint32_t anchored = g_BatcherStats.allocRequests;
+    EXPECT_TRUE(GR_Texture_DrawTiled(page, 0, 0, NAN, NAN, 1, 1, true, true, 0, 0, 16, 8, 0xFFFFFF, 1));
+    EXPECT_EQ(g_BatcherStats.allocRequests - anchored, 2u);
     // 3000 tiles of an entry go out as 16380 and 1620 vertices.
     TexturePageEntry entry{0, 0, 8, 8, 0, 0, 8, 8, 8, 8, static_cast<int16_t>(page)};
     GR_SetViewArea(0, 0, 8 * 58 - 7, 8 * 48 - 7, 0);  // 60 x 50 tiles with the two spare ones

@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <iterator>
 #include <vector>
 
+#include "runner/assets/sprite.h"
 #include "runner/bindings/builtin_registry.h"
 #include "runner/compiled_code/compiled_code.h"
 #include "runner/core/value/value.h"
@@ -227,6 +231,28 @@ TEST_F(PlaceBuiltins, DistanceToObjectTakesTheNearestLiveInstanceOtherThanSelf)
     EXPECT_EQ(Call("distance_to_object", self, {WALL}), 1000000.0) << "nor a deactivated one";
     near->m_Instflags &= ~INSTANCE_DESTROYED;
     wall->m_Instflags &= ~INSTANCE_DEACTIVATED;
+}
+
+// A per-pixel mask sampled at a frame or a place no int holds: each becomes
+// the lowest int, as the processor converts it. That frame wraps into the
+// frames; that column lies off the mask, so it is sampled as empty.
+TEST_F(PlaceBuiltins, AMaskSampledPastTheIntRangeTakesTheLowestInt)
+{
+    static uint8_t masks[2 * 2 * 16];
+    std::fill(std::begin(masks), std::end(masks), uint8_t{0xFF});
+    CSprite* sprite = Sprite_Get(collision_test::ANIMATED_MASK_SPRITE);
+    sprite->fileMaskData = masks;
+    sprite->fileMaskCount = 2;
+    CInstance* spinner = Create(collision_test::SPINNER, 100.0f, 100.0f);
+    for (const float frame : {NAN, 1e20f, -1e20f}) {
+        spinner->i_imageindex = frame;
+        EXPECT_EQ(Call("position_meeting", nullptr, {105, 105, collision_test::SPINNER}), 1.0) << frame;
+    }
+    spinner->i_imageindex = 0.0f;
+    Create(collision_test::SPINNER, 3e9f, 100.0f);
+    EXPECT_EQ(Call("collision_rectangle", nullptr, {3e9, 100, 3.1e9, 110, collision_test::SPINNER, 1, 0}), -4.0);
+    sprite->fileMaskData = nullptr;
+    sprite->fileMaskCount = 0;
 }
 
 }  // namespace place_builtins_test

@@ -2,6 +2,7 @@
 // finds the cells that draw a tile and misses the empty ones.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 #include <vector>
 
@@ -130,6 +131,8 @@ TEST_F(TilemapCollision, EveryShapeFindsTheCellsThatDrawATile)
         {"point in a tile the mask removes", "collision_point", {160, 75}, {0, 0}, false},
         {"rectangle over empty cells", "collision_rectangle", {121, 70, 150, 83}, {0, 0}, false},
         {"rectangle reaching the last cell", "collision_rectangle", {150, 40, 200, 53}, {0, 0}, true},
+        // Its first column is the lowest int, as the processor converts it.
+        {"rectangle that is no number", "collision_rectangle", {NAN, 53, NAN, 60}, {0, 0}, false},
         {"circle around the first cell", "collision_circle", {100, 48, 6}, {0, 0}, true},
         {"circle inside empty cells", "collision_circle", {128, 76, 4}, {0, 0}, false},
         {"line crossing the first cell", "collision_line", {90, 40, 110, 60}, {0, 0}, true},

@@ -2,6 +2,8 @@
 // what a fresh element reads back, the values getters answer for a missing
 // element, index wrapping, lookups by name and the frames of a sprite's own
 // sequence.
+#include <cmath>
+
 #include "runner/assets/sprite.h"
 #include "runner/room/sprite_frames.h"
 #include "tests/room/layer/layer_builtins_support.h"
@@ -218,6 +220,12 @@ TEST(SpriteFrameKeys, AHeadFindsTheKeyWhoseSpanHoldsIt)
     ASSERT_TRUE(SpriteFrames_PlaceIndex(sequence, -0.5f, &index, &head));
     EXPECT_FLOAT_EQ(index, 3.5f);
     EXPECT_FLOAT_EQ(head, 6.0f);
+    // An index that is no finite number names no key: nothing is placed.
+    for (const float bad : {NAN, INFINITY, -INFINITY}) {
+        EXPECT_FALSE(SpriteFrames_PlaceIndex(sequence, bad, &index, &head)) << bad;
+        EXPECT_FLOAT_EQ(index, 3.5f);
+        EXPECT_FLOAT_EQ(head, 6.0f);
+    }
     sequence.keyCount = 0;
     EXPECT_FALSE(SpriteFrames_PlaceIndex(sequence, 2, &index, &head));
 }
