@@ -40,7 +40,9 @@ void Process(GroupLoadRequest& request)
 {
     const uint32_t tag = WordAt(request.data, request.size, 8);
     const uint32_t length = WordAt(request.data, request.size, 12);
-    if (tag != kAudoTag || length == 0) {
+    // A list that runs past the end of the file is a file of the wrong form
+    // too: its entries cannot be read.
+    if (tag != kAudoTag || length == 0 || !Audio_DataListFits(request.data, request.size, kListStart)) {
         g_DebugConsole->Output("Format error loading %s, id=%08x, size=%08x\n", request.fileName.c_str(), tag, length);
         delete[] request.data;
         return;
@@ -52,7 +54,7 @@ void Process(GroupLoadRequest& request)
         return;
     }
     // Past the check the length word plays no part: every entry the file
-    // holds is attached (a file that passed the check holds the list's start).
+    // holds is attached.
     Audio_AttachDataList(request.data, request.size, kListStart, request.group);
     AudioGroupManager_Load(request.group, request.data);
 }

@@ -94,6 +94,11 @@ bool Audio_LoadSOND(const ChunkView& chunk)
     return true;
 }
 
+bool Audio_DataListFits(const uint8_t* image, uint32_t imageSize, uint32_t listStart)
+{
+    return listStart <= imageSize && ListCount(image + listStart, imageSize - listStart) >= 0;
+}
+
 void Audio_AttachDataList(const uint8_t* image, uint32_t imageSize, uint32_t listStart, int32_t group)
 {
     // The list is bounded by the file alone: a chunk length word that says

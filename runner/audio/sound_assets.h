@@ -29,6 +29,9 @@ bool Audio_LoadAGRP(const ChunkView& chunk);
 // image) handed to the sounds of the group; the list and each entry must lie
 // inside the image.
 void Audio_AttachDataList(const uint8_t* image, uint32_t imageSize, uint32_t listStart, int32_t group);
+// Whether the image holds the AUDO list at listStart: its count and every
+// offset the count promises.
+bool Audio_DataListFits(const uint8_t* image, uint32_t imageSize, uint32_t listStart);
 
 // Creates and lists a sound; its id.
 int32_t Audio_AddSound(const SoundRecordView& record);

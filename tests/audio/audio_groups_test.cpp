@@ -191,6 +191,8 @@ TEST_F(AudioGroups, RefusedAndMalformedFilesLeaveTheGroupUnloaded)
     std::memcpy(badTag.data() + 8, "ODUA", 4);
     std::vector<uint8_t> zeroLength = GroupFile({m_wav});
     std::memset(zeroLength.data() + 12, 0, 4);
+    std::vector<uint8_t> countOutside = GroupFile({m_wav});
+    countOutside[19] = 0x40;  // more entries than the file has room for
     std::vector<uint8_t> entryOutside = GroupFile({m_wav});
     entryOutside[23] = 0x7F;  // the entry's offset points past the end
     struct Case {
@@ -205,6 +207,8 @@ TEST_F(AudioGroups, RefusedAndMalformedFilesLeaveTheGroupUnloaded)
          prefix + "id=4155444f, size=" + Hex(static_cast<uint32_t>(badTag.size() - 16)) + "\n"},
         {"zero length", zeroLength, true, prefix + "id=4f445541, size=00000000\n"},
         {"truncated", {'F', 'O', 'R', 'M'}, true, prefix + "id=00000000, size=00000000\n"},
+        {"count past the end", countOutside, true,
+         prefix + "id=4f445541, size=" + Hex(static_cast<uint32_t>(countOutside.size() - 16)) + "\n"},
     };
     for (const Case& c : cases) {
         Write("audiogroup1.dat", c.file);

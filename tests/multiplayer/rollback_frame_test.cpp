@@ -7,6 +7,7 @@
 #include <functional>
 #include <tuple>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/graphics/render_device_null.h"
@@ -19,6 +20,7 @@
 #include "runner/core/error/error_settings.h"
 #include "runner/core/memory/memory_manager.h"
 #include "runner/core/object/object_base.h"
+#include "runner/core/object/plain_struct.h"
 #include "runner/core/object/struct_building.h"
 #include "runner/core/random.h"
 #include "runner/core/run_flags.h"
@@ -67,6 +69,8 @@ inline bool g_lockedInDraw = true;
 inline std::vector<uint32_t> g_stepRandoms;
 
 inline bool g_followInput = false;
+// Whether every input struct read was a plain struct: the shared prototype and class "Object".
+inline bool g_inputStructsPlain = true;
 
 inline void Step(CInstance* self, CInstance*)
 {
@@ -74,6 +78,10 @@ inline void Step(CInstance* self, CInstance*)
     if (g_followInput) {
         // Moves right while the player's "d" input is held.
         qwl::Value input = test_support::CallBuiltin("rollback_get_input", self, {});
+        g_inputStructsPlain = g_inputStructsPlain && RValue_Kind(input.get()) == VALUE_OBJECT &&
+                              input->obj->m_pPrototype == Struct_GetPrototype() &&
+                              std::string_view(input->obj->m_pClassName != nullptr ? input->obj->m_pClassName : "") ==
+                                  "Object";
         RValue* right = RValue_Kind(input.get()) == VALUE_OBJECT ? OVObjectBase_FindMember(input->obj, "d") : nullptr;
         if (right != nullptr && RValue_Kind(right) != VALUE_UNDEFINED && right->real != 0) self->i_x += 1.0f;
         return;
@@ -405,6 +413,7 @@ TEST_F(RollbackFrame, EventsWithoutATotalAndLaunchValuesByPrefix)
 TEST_F(RollbackFrame, ASyncTestGameRunsSixHundredFramesFollowingTheKeys)
 {
     g_followInput = true;
+    g_inputStructsPlain = true;
     Call("rollback_define_player", {OBJ_PLAYER});
     Call("rollback_create_game", {2});
     Frames(2);
@@ -424,6 +433,7 @@ TEST_F(RollbackFrame, ASyncTestGameRunsSixHundredFramesFollowingTheKeys)
     Frames(298);
     EXPECT_EQ(local->i_x - start, moved);
     EXPECT_EQ(g_RollbackGame.currentFrame, 600);  // every frame simulated one
+    EXPECT_TRUE(g_inputStructsPlain);
     // Every replayed frame matched its first run.
     EXPECT_EQ(m_console.text.find("Diff at byte position"), std::string::npos);
 }

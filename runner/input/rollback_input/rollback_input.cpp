@@ -11,6 +11,7 @@
 #include "runner/core/error/error.h"
 #include "runner/core/hash_map.h"
 #include "runner/core/object/object_base.h"
+#include "runner/core/object/plain_struct.h"
 #include "runner/core/object/struct_building.h"
 #include "runner/core/value/conversions.h"
 #include "runner/core/value/value.h"
@@ -354,6 +355,7 @@ bool RollbackInput_ReadValues(int32_t player, std::vector<RollbackInputValue>* v
 void RollbackInput_GetPlayerInput(RValue* result, int32_t player, bool syncTest)
 {
     RValue_SetNewStruct(result);
+    Struct_InitObject(result);
     OVObjectBase* object = result->obj;
     if (!RollbackInput_ReadValues(player, &s_riValues)) {
         Error_Show("Input player_id %d is out of range.", player);
