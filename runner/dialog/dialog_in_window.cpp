@@ -1,6 +1,7 @@
 // The in-window form: a modal dialog runs a loop of its own that keeps the
-// window's events flowing and presents the game's last frame with the
-// dialog over it; an asynchronous one stays up over the running game.
+// window's events flowing and presents the picture the window showed when
+// the dialog opened, with the dialog over it, however far the game's next
+// frame had got; an asynchronous one stays up over the running game.
 #include "runner/dialog/dialog_in_window.h"
 
 #include "platform/kernel/threads.h"
@@ -11,6 +12,7 @@
 #include "runner/draw/shape/shapes.h"
 #include "runner/gfx/batcher/batcher.h"
 #include "runner/gfx/draw_state.h"
+#include "runner/gfx/frame_copy.h"
 #include "runner/gfx/gfx_builtins_internal.h"
 #include "runner/gfx/gr_device.h"
 #include "runner/gfx/gr_frame.h"
@@ -18,6 +20,8 @@
 #include "runner/gfx/matrices.h"
 #include "runner/gfx/render_targets.h"
 #include "runner/gfx/state/render_state_manager.h"
+#include "runner/gfx/texture/texture.h"
+#include "runner/gfx/texture/texture_defaults.h"
 #include "runner/window_base/message_pump.h"
 #include "runner/window_base/window_record.h"
 
@@ -68,23 +72,10 @@ bool ModalEvent(const WindowEvent& event, void* user)
     }
 }
 
-void Present()
+// Draws the dialog into the target, whose drawing area is width x height,
+// and puts the game's matrices, viewport, render states and targets back.
+void DrawOver(const DialogView& view, bool dim, Texture* target, int32_t targetWidth, int32_t targetHeight)
 {
-    if (GR_D3D_Device == nullptr) return;
-    const int32_t* viewport = g_Frame.viewport;
-    const int32_t saved[4] = {viewport[0], viewport[1], viewport[2], viewport[3]};
-    GR_D3D_Present();
-    // Presenting leaves the back buffer's viewport on the device.
-    if (g_Frame.open != 0) GR_SetViewport(saved[0], saved[1], saved[2], saved[3]);
-}
-
-}  // namespace dialog_in_window
-
-using namespace dialog_in_window;
-
-void Dialog_DrawOverFrame(const DialogView& view, bool dim)
-{
-    if (GR_D3D_Device == nullptr) return;
     Graphics::Flush();
     float matrices[3][16];
     for (int32_t kind = 0; kind < 3; ++kind) Graphics::GetMatrix(kind, matrices[kind]);
@@ -94,8 +85,8 @@ void Dialog_DrawOverFrame(const DialogView& view, bool dim)
     RenderStateStackEntry savedStates;
     g_RenderStateManager.CaptureRequested(&savedStates);
     RenderTargets_Push();
-    FrameTarget_Bind();
-    GR_SetViewport(0, 0, g_GraphicsDevice.screenWidth, g_GraphicsDevice.screenHeight);
+    Graphics::SetRenderTarget(0, target);
+    GR_SetViewport(0, 0, targetWidth, targetHeight);
     for (int32_t id = 0; id < RENDER_STATE_COUNT; ++id)
         g_RenderStateManager.SetRenderState(id, RenderState_Default(id));
     // Window pixels, y down, whatever size the frame is drawn at.
@@ -129,6 +120,63 @@ void Dialog_DrawOverFrame(const DialogView& view, bool dim)
     GR_SetViewport(savedViewport[0], savedViewport[1], savedViewport[2], savedViewport[3]);
 }
 
+// What the window showed when the dialog opened. A game that names no
+// modal dialog keeps no such picture: the frame target as it stands.
+const Texture* Behind()
+{
+    if (const Texture* shown = FrameCopy_ShownPicture()) return shown;
+    FrameTarget_Texture();  // the frame target takes what it stands for
+    const Texture* frame = Graphics::GetFrameTarget();
+    return frame != nullptr && frame->resources != nullptr && frame->resources->texture ? frame : nullptr;
+}
+
+bool OnDevice(const Texture* texture)
+{
+    return texture != nullptr && texture->resources != nullptr && texture->resources->texture;
+}
+
+// The dialog's own picture, of the size of the one behind it: made when
+// the dialog opens, and again only when the window's size changes under it.
+Texture* PictureLike(Texture* picture, const Texture* behind)
+{
+    if (OnDevice(picture) && picture->width == behind->width && picture->height == behind->height) return picture;
+    Graphics::FreeTexture(picture);
+    picture = Graphics::CreateFrameTarget(static_cast<int32_t>(behind->width), static_cast<int32_t>(behind->height));
+    if (OnDevice(picture)) return picture;
+    Graphics::FreeTexture(picture);
+    return nullptr;
+}
+
+// The picture behind, darkened, with the dialog over it, put on the window.
+// The game's own targets are not drawn on, so the frame it was drawing
+// goes on as it was, and a second dialog has the same picture behind it.
+Texture* PresentOver(const DialogView& view, Texture* picture)
+{
+    const Texture* behind = GR_D3D_Device != nullptr ? Behind() : nullptr;
+    if (behind == nullptr) return picture;
+    picture = PictureLike(picture, behind);
+    if (picture == nullptr) return nullptr;
+    Graphics::Flush();
+    GR_D3D_Device->ResolveTexture(picture->resources->texture, behind->resources->texture);
+    DrawOver(view, true, picture, static_cast<int32_t>(picture->width), static_cast<int32_t>(picture->height));
+    const int32_t* viewport = g_Frame.viewport;
+    const int32_t saved[4] = {viewport[0], viewport[1], viewport[2], viewport[3]};
+    GR_D3D_PresentPicture(picture->resources->texture);
+    // Presenting leaves the back buffer's viewport on the device.
+    if (g_Frame.open != 0) GR_SetViewport(saved[0], saved[1], saved[2], saved[3]);
+    return picture;
+}
+
+}  // namespace dialog_in_window
+
+using namespace dialog_in_window;
+
+void Dialog_DrawOverFrame(const DialogView& view, bool dim)
+{
+    if (GR_D3D_Device == nullptr) return;
+    DrawOver(view, dim, Graphics::GetFrameTarget(), g_GraphicsDevice.screenWidth, g_GraphicsDevice.screenHeight);
+}
+
 class InWindowDialogForm final : public DialogForm {
 public:
     DialogAnswer RunModal(const DialogRequest& request) override
@@ -136,16 +184,15 @@ public:
         DialogView view;
         view.Open(request);
         view.Centre(Window_GetClientWidth(), Window_GetClientHeight());
-        bool first = true;
+        Texture* picture = nullptr;
         while (!view.Finished()) {
-            Dialog_DrawOverFrame(view, first);
-            first = false;
+            picture = PresentOver(view, picture);
             if (g_DialogFrameObserver != nullptr) g_DialogFrameObserver(view);
-            Present();
             if (g_WindowHandle == nullptr) view.Cancel();
             WindowEvents_Pump(ModalEvent, &view);
             if (!view.Finished()) KernelThread_SleepMs(kFramePauseMs);
         }
+        Graphics::FreeTexture(picture);
         return view.Answer();
     }
 

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <utility>
 
+#include "runner/gfx/frame_copy_internal.h"
 #include "runner/gfx/gr_device.h"
 #include "runner/gfx/texture/texture.h"
 #include "runner/gfx/texture/texture_defaults.h"
@@ -23,6 +24,9 @@ bool s_dropAllowed = false;
 // its first frame; the read paths below catch what the names miss.
 bool s_gameNamesScreenSave = false;
 bool s_gameNamesSurfaceUse = false;
+// Game code names a modal dialog, which shows the picture last put on the
+// window behind it (frame_shown.cpp): the frame target's pictures are kept.
+bool s_gameNamesModalDialog = false;
 // The frame target's old picture went under the window's drawing of the
 // surface: nothing may read it or draw on it before its own whole clear.
 bool s_frameLost = false;
@@ -37,24 +41,6 @@ int32_t s_standInRest = 0;
 // to its texture: a frame that is read or drawn over after the put pays a
 // copy more than the texture's road.
 constexpr int32_t kStandInRestFrames = 120;
-
-bool FrameCopy_Bound(const Texture* texture)
-{
-    for (int32_t slot = 0; slot < RENDER_MAX_TARGETS; ++slot)
-        if (Graphics::GetRenderTarget(slot) == texture) return true;
-    return false;
-}
-
-bool FrameCopy_Plain(const TextureResources* resources)
-{
-    return resources != nullptr && resources->texture && (resources->flags & RESOURCES_MULTISAMPLED) == 0;
-}
-
-bool FrameCopy_SameKind(const TextureDesc& a, const TextureDesc& b)
-{
-    return a.width == b.width && a.height == b.height && a.format == b.format && a.mipLevels == b.mipLevels &&
-           a.samples == b.samples && a.renderTarget == b.renderTarget;
-}
 
 // The source is about to be cleared whole: the frame target takes its
 // texture, which holds the picture, and gives its own, soon overwritten.
@@ -84,7 +70,7 @@ bool FrameCopy_Needed()
 
 // Whether the window may stand in for the surface, drawing over the frame
 // target's old picture.
-bool FrameCopy_FrameReadable() { return s_gameNamesScreenSave || FrameCopy_Needed(); }
+bool FrameCopy_FrameReadable() { return s_gameNamesScreenSave || s_gameNamesModalDialog || FrameCopy_Needed(); }
 // Whether the surface's picture must survive the present.
 bool FrameCopy_SurfaceReadable() { return s_gameNamesSurfaceUse || FrameCopy_Needed(); }
 
@@ -107,7 +93,9 @@ void FrameCopy_SettleClear()
 {
     if (!s_clearWaits) return;
     s_clearWaits = false;
-    const TextureHandle frame = FrameCopy_Handle(Graphics::GetFrameTarget());
+    Texture* target = Graphics::GetFrameTarget();
+    FrameShown_BeforeWrite(target, !FrameCopy_Bound(target));
+    const TextureHandle frame = FrameCopy_Handle(target);
     if (GR_D3D_Device != nullptr && frame) GR_D3D_Device->ClearTexture(frame, s_clearColour);
 }
 
@@ -133,7 +121,32 @@ void FrameCopy_StandIn()
     if (GR_D3D_Device->StandInForTexture(handle)) s_stoodIn = surface;
 }
 
+// Before a draw into the bound colour targets, which keeps what it does not cover.
+void FrameCopy_KeepShownBeforeDraw()
+{
+    for (int32_t slot = 0; slot < RENDER_MAX_TARGETS; ++slot)
+        if (Texture* target = Graphics::GetRenderTarget(slot)) FrameShown_BeforeWrite(target, false);
+}
+
 }  // namespace
+
+bool FrameCopy_Bound(const Texture* texture)
+{
+    for (int32_t slot = 0; slot < RENDER_MAX_TARGETS; ++slot)
+        if (Graphics::GetRenderTarget(slot) == texture) return true;
+    return false;
+}
+
+bool FrameCopy_Plain(const TextureResources* resources)
+{
+    return resources != nullptr && resources->texture && (resources->flags & RESOURCES_MULTISAMPLED) == 0;
+}
+
+bool FrameCopy_SameKind(const TextureDesc& a, const TextureDesc& b)
+{
+    return a.width == b.width && a.height == b.height && a.format == b.format && a.mipLevels == b.mipLevels &&
+           a.samples == b.samples && a.renderTarget == b.renderTarget;
+}
 
 void FrameCopy_AllowStandIn(Texture* surface) { s_standInAllowed = surface; }
 
@@ -145,12 +158,16 @@ void FrameCopy_NoteGameFunction(const char* name)
     static constexpr const char* kSurfaceUse[] = {"surface", "screen", "getpixel", "view_", "room_set_"};
     for (const char* part : kSurfaceUse)
         if (std::strstr(name, part) != nullptr) s_gameNamesSurfaceUse = true;
+    static constexpr const char* kModalDialogs[] = {"show_message", "show_question", "get_string", "get_integer"};
+    for (const char* dialog : kModalDialogs)
+        if (std::strcmp(name, dialog) == 0) s_gameNamesModalDialog = true;
 }
 
 void FrameCopy_ForgetGameFunctions()
 {
     s_gameNamesScreenSave = false;
     s_gameNamesSurfaceUse = false;
+    s_gameNamesModalDialog = false;
 }
 
 void FrameCopy_AllowDropAtPresent(bool allowed) { s_dropAllowed = allowed; }
@@ -159,6 +176,9 @@ bool FrameCopy_PictureNeeded() { return FrameCopy_Needed(); }
 
 void FrameCopy_BeforePresent()
 {
+    if (s_gameNamesModalDialog)
+        FrameShown_Presented(s_source != nullptr && FrameCopy_Plain(s_source->resources) ? s_source
+                                                                                          : Graphics::GetFrameTarget());
     const bool dropAllowed = s_dropAllowed;
     s_dropAllowed = false;
     if (s_standInRest > 0) --s_standInRest;
@@ -203,6 +223,7 @@ void FrameCopy_Reset()
     s_dropAllowed = false;
     s_frameLost = false;
     s_pictureNeeded = false;
+    FrameShown_Reset();
     if (GR_D3D_Device != nullptr) GR_D3D_Device->TakeDroppedPictureUse();
 }
 
@@ -215,7 +236,9 @@ void FrameCopy_Settle()
     if (GR_D3D_Device == nullptr || frame == nullptr || !FrameCopy_Plain(frame->resources) ||
         !FrameCopy_Plain(source->resources))
         return;
+    FrameShown_BeforeWrite(frame, !FrameCopy_Bound(frame));
     GR_D3D_Device->ResolveTexture(frame->resources->texture, source->resources->texture);
+    FrameShown_Copied(source, frame);
 }
 
 void FrameCopy_BeforeDraw()
@@ -224,6 +247,7 @@ void FrameCopy_BeforeDraw()
     if (s_clearWaits && FrameCopy_Bound(Graphics::GetFrameTarget())) FrameCopy_SettleClear();
     if (s_source != nullptr && (FrameCopy_Bound(Graphics::GetFrameTarget()) || FrameCopy_Bound(s_source)))
         FrameCopy_Settle();
+    FrameCopy_KeepShownBeforeDraw();
 }
 
 void FrameCopy_BeforeClear(bool colour)
@@ -257,7 +281,14 @@ void FrameCopy_BeforeClear(bool colour)
             FrameCopy_Settle();
         }
     }
-    if (colour) FrameCopy_StandIn();
+    if (colour) {
+        bool traded = false;
+        for (int32_t slot = 0; slot < RENDER_MAX_TARGETS; ++slot)
+            if (const Texture* target = Graphics::GetRenderTarget(slot))
+                traded = FrameShown_BeforeWrite(target, true) || traded;
+        if (traded) Graphics::ApplyRenderTargets();
+        FrameCopy_StandIn();
+    }
 }
 
 void FrameCopy_BeforeRead(const Texture* texture)
@@ -272,6 +303,7 @@ void FrameCopy_BeforeWrite(const Texture* texture)
     if (texture == Graphics::GetFrameTarget()) FrameCopy_SettleClear();
     if (texture == Graphics::GetFrameTarget()) FrameCopy_FrameUse();
     if (s_source != nullptr && (texture == s_source || texture == Graphics::GetFrameTarget())) FrameCopy_Settle();
+    FrameShown_BeforeWrite(texture, false);
 }
 
 void FrameCopy_BeforeRelease(const Texture* texture)
@@ -282,11 +314,11 @@ void FrameCopy_BeforeRelease(const Texture* texture)
         s_frameLost = false;
         s_clearWaits = false;
     }
-    if (s_source == nullptr) return;
     if (texture == s_source)
         FrameCopy_Settle();
-    else if (texture == Graphics::GetFrameTarget())
+    else if (s_source != nullptr && texture == Graphics::GetFrameTarget())
         FrameCopy_Forget();
+    FrameShown_BeforeRelease(texture);
 }
 
 TextureHandle FrameCopy_PresentTexture()

@@ -86,8 +86,18 @@ void FrameCopy_NoteGameFunction(const char* name);
 // the surface whole: the window stood in from a whole clear of this frame's
 // room drawing, game code names nothing that reads the surface, nothing has
 // yet found a let-go picture, and the run allowed it for this frame (FrameCopy_AllowDropAtPresent).
+// The picture put on the window is noted as the one shown (FrameCopy_ShownPicture).
 void FrameCopy_BeforePresent();
 // Whether the run reads nothing back after this frame's present (no
 // screenshot or captured last frame), so that its picture may go with the
 // present; the next present forgets it.
 void FrameCopy_AllowDropAtPresent(bool allowed);
+
+// The texture holding the picture last put on the window, for a game that
+// names a modal dialog (show_message, show_question, get_string,
+// get_integer): the dialog shows it behind itself, as the window showed it
+// when the dialog opened, however far the next frame's drawing has got.
+// Null when the picture was let go (the frame target was remade, or the
+// game names no modal dialog). Such a game's surface never draws straight
+// on the window, so the picture is always in a texture at the present.
+Texture* FrameCopy_ShownPicture();

@@ -85,7 +85,9 @@ void GR_SetTimingMethod(int32_t method) { g_Present.timingMethod = method; }
 
 float GR_GetDisplayRefreshRate() { return g_Present.displayRate; }
 
-bool GR_D3D_Present()
+namespace {
+
+void ShowForFirstPresent()
 {
     if (g_Present.showOnNextPresent) {
         const int32_t times = (g_GraphicsDevice.flags & GRAPHICS_FLAG_BORDERLESS) != 0 ? 1 : 10;
@@ -96,9 +98,11 @@ bool GR_D3D_Present()
     // it ends; the window is never hidden from the desktop here, so there is
     // nothing to uncover.
     if (g_Present.presentCount == 1) ++SharedRunnerBlock_Get()->presentedFrames;
+}
 
-    GR_D3D_DrawFullscreenQuad();
-
+// The back buffer shown, in step with the display when the timing asks.
+bool PresentBackBuffer()
+{
     g_Present.vblankWaitUS = 0;
     if (g_DisplayReset.countdown != 1 && GR_D3D_Device != nullptr) {
         int32_t interval = 0;
@@ -127,6 +131,29 @@ bool GR_D3D_Present()
     }
     UpdateRefreshRate();
     return true;
+}
+
+}  // namespace
+
+bool GR_D3D_Present()
+{
+    ShowForFirstPresent();
+    GR_D3D_DrawFullscreenQuad();
+    return PresentBackBuffer();
+}
+
+bool GR_D3D_PresentPicture(TextureHandle picture)
+{
+    ShowForFirstPresent();
+    if (GR_D3D_Device != nullptr) {
+        RenderTargets_Push();
+        RenderTargets_SetNone();
+        GR_D3D_Device->CopyToBackBuffer(picture);
+        GR_D3D_Device->SetViewport(0, 0, g_GraphicsDevice.backBufferWidth, g_GraphicsDevice.backBufferHeight, 0.0f,
+                                   1.0f);
+        RenderTargets_Pop();
+    }
+    return PresentBackBuffer();
 }
 
 bool GR_D3D_WaitForVBlank()

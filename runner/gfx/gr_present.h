@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "platform/graphics/render_device.h"
+
 enum TimingMethod : int32_t { TIMING_SLEEP = 0, TIMING_COUNT_VSYNCS = 1, TIMING_SYSTEM = 2 };
 
 struct PresentState {
@@ -29,6 +31,9 @@ struct PresentState {
 extern PresentState g_Present;
 
 bool GR_D3D_Present();
+// Shows another picture than the frame's (a modal dialog over the game),
+// paced as a frame is; the frame's own pictures are left as they are.
+bool GR_D3D_PresentPicture(TextureHandle picture);
 // True when no wait was made; false when it waited on the display, gave up
 // waiting, or a display reset is due this tick.
 bool GR_D3D_WaitForVBlank();

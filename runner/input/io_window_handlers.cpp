@@ -113,8 +113,8 @@ void IO_MouseUpEvent(int32_t button, int32_t x, int32_t y)
     InputDevice& mouse = g_InputState.pending.mouse;
     mouse.button = 0;
     mouse.down[button - 1] = 0;
-    // A press and release between two steps shows as a release only.
-    mouse.pressed[button - 1] = 0;
+    // A press released before the next step still shows in that step, beside
+    // the release: a quick click at a low frame rate is a click all the same.
     mouse.released[button - 1] = 1;
     if (button != 1) return;
     for (int32_t index = 0; index < IO_DEVICE_COUNT; ++index) {

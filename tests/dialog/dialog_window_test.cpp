@@ -79,6 +79,14 @@ protected:
         EXPECT_EQ(GR_D3D_Device->ReadPixels(FrameTarget_Texture(), 0, 0, kWidth, kHeight, pixels.data(), 0), RENDER_OK);
         return pixels;
     }
+
+    // What the window shows: the offscreen driver's present keeps its picture.
+    static std::vector<uint32_t> ReadWindow()
+    {
+        std::vector<uint32_t> pixels(static_cast<size_t>(kWidth * kHeight), 0xDEADBEEFu);
+        EXPECT_EQ(GR_D3D_Device->ReadPixels(TextureHandle{}, 0, 0, kWidth, kHeight, pixels.data(), 0), RENDER_OK);
+        return pixels;
+    }
 };
 
 // The modal loop's frames: the first is kept, then the answer is typed.
@@ -91,7 +99,7 @@ TEST_F(DialogWindow, TheModalQueryDrawsOverTheGameAndTakesTypedText)
     s_frames = 0;
     g_DialogFrameObserver = [](DialogView& view) {
         if (s_frames++ == 0) {
-            s_firstFrame = ReadFrame();
+            s_firstFrame = ReadWindow();
             view.HandleEvent(Key(VK_END));
             Type(view, "!");
             return;
@@ -123,7 +131,7 @@ TEST_F(DialogWindow, APartOfTheTextSelectedIsDrawnWhiteOnTheSelectionColour)
             for (int i = 0; i < 3; ++i) view.HandleEvent(Key(VK_RIGHT, MODIFIER_SHIFT));
             return;
         }
-        s_firstFrame = ReadFrame();
+        s_firstFrame = ReadWindow();
         view.HandleEvent(Key(VK_ESCAPE));
     };
     DialogRequest request;

@@ -9,8 +9,10 @@
 #include "runner/input/input_builtins.h"
 #include "runner/input/io_state.h"
 #include "runner/input/io_window_handlers.h"
+#include "platform/window/window_events.h"
 #include "runner/script/builtin_table.h"
 #include "runner/window/window.h"
+#include "runner/window_base/window_record.h"
 #include "tests/support/runner_fixture.h"
 
 namespace {
@@ -22,6 +24,8 @@ protected:
         Builtin_FreeTable();
         BuiltinRegistry_RegisterGroups();
         Builtin_Register("device_mouse_check_button", F_DeviceMouseCheckButton, 2);
+        Builtin_Register("device_mouse_check_button_pressed", F_DeviceMouseCheckButtonPressed, 2);
+        Builtin_Register("device_mouse_check_button_released", F_DeviceMouseCheckButtonReleased, 2);
         Builtin_Register("device_mouse_x_to_gui", F_DeviceMouseXToGui, 1);
         IO_Init();
         IO_Update();
@@ -99,6 +103,46 @@ TEST_F(InputBuiltins, ButtonChecksDevicesAndClears)
     EXPECT_EQ(Call("device_mouse_x_to_gui", {0}), 12);
     EXPECT_TRUE(std::isnan(Call("device_mouse_x_to_gui", {10})));
     EXPECT_TRUE(std::isnan(Call("device_mouse_x_to_gui", {-1})));
+}
+
+// A click whose press and release both reach the window between two steps,
+// as a quick click does at a low frame rate: the step sees it pressed and
+// released, not down, and the next step sees nothing.
+TEST_F(InputBuiltins, AClickBetweenTwoStepsIsPressedAndReleasedInTheNextStep)
+{
+    ASSERT_NE(g_WindowHooks.proc, nullptr);
+    for (double button : {1.0, 2.0, 3.0}) {
+        for (WindowEventKind kind : {WindowEventKind::MouseDown, WindowEventKind::MouseUp}) {
+            WindowEvent event{};
+            event.kind = kind;
+            event.button = static_cast<int32_t>(button);
+            event.clicks = 1;
+            event.x = 40;
+            event.y = 30;
+            g_WindowHooks.proc(event);
+        }
+        IO_Update();
+        struct Row {
+            const char* name;
+            bool device;
+            double inTheStep;
+            double inTheNext;
+        };
+        const Row rows[] = {
+            {"mouse_check_button_pressed", false, 1, 0},        {"mouse_check_button_released", false, 1, 0},
+            {"mouse_check_button", false, 0, 0},                {"device_mouse_check_button_pressed", true, 1, 0},
+            {"device_mouse_check_button_released", true, 1, 0}, {"device_mouse_check_button", true, 0, 0},
+        };
+        for (const Row& row : rows) {
+            const double seen = row.device ? Call(row.name, {0, button}) : Call(row.name, {button});
+            EXPECT_EQ(seen, row.inTheStep) << row.name << " button " << button;
+        }
+        IO_Update();
+        for (const Row& row : rows) {
+            const double seen = row.device ? Call(row.name, {0, button}) : Call(row.name, {button});
+            EXPECT_EQ(seen, row.inTheNext) << row.name << " button " << button << ", the step after";
+        }
+    }
 }
 
 TEST_F(InputBuiltins, KeyMapClearAndIoClear)

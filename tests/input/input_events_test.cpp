@@ -43,12 +43,13 @@ TEST_F(InputGame, ALeftPressRaisesItsEventsInOrderAndOnlyUnderTheMouse)
     IO_MouseUpEvent(1, 108, 104);
     EXPECT_EQ(StepEvents(), (Events{"6:3 button", "6:7 button", "6:13 button", "6:56 button"}));
 
-    // A click between two steps shows as its release only; away from the
-    // button only the events for all instances come.
+    // A click between two steps raises its pressed and its released events
+    // in the one step; away from the button only those for all instances come.
     IO_SetMousePosition(300, 300);
     IO_MouseDownEvent(1, 300, 300);
     IO_MouseUpEvent(1, 300, 300);
-    EXPECT_EQ(StepEvents(), (Events{"6:13 button", "6:56 button"}));
+    EXPECT_EQ(StepEvents(), (Events{"6:12 button", "6:53 button", "6:50 button", "6:13 button", "6:56 button"}));
+    EXPECT_EQ(StepEvents(), Events{});
 
     IO_MouseWheelUpEvent(0, 0, 0, nullptr);
     IO_MouseWheelDownEvent(0, 0, 0, nullptr);

@@ -55,8 +55,8 @@ TEST_F(InputState, PressedHeldAndReleasedAcrossSteps)
         {"down and up between two steps", false, {{KEY_DOWN, KEY_UP}, {}}, {"-PR", "---"}},
         {"down again while down", false, {{KEY_DOWN}, {KEY_DOWN}, {KEY_UP, KEY_DOWN}}, {"DP-", "D--", "DPR"}},
         {"button held", true, {{BUTTON_DOWN}, {}, {BUTTON_UP}, {}}, {"DP-", "D--", "--R", "---"}},
-        // The release withdraws a press the step has not seen.
-        {"click between two steps", true, {{BUTTON_DOWN, BUTTON_UP}, {}}, {"--R", "---"}},
+        // A press the step has not seen stays beside its release.
+        {"click between two steps", true, {{BUTTON_DOWN, BUTTON_UP}, {}}, {"-PR", "---"}},
         {"release and press between two steps", true, {{BUTTON_DOWN}, {BUTTON_UP, BUTTON_DOWN}}, {"DP-", "DPR"}},
     };
     for (const Case& c : cases) {
