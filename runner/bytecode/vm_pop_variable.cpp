@@ -121,11 +121,18 @@ bool StoreInstanceValue(RValue* holder, const VMVariableRef& ref, RValue* value,
         return StoreObject(holder->obj, ref, value);
     if (kind == VALUE_REAL || kind == VALUE_STRING || kind == VALUE_INT32 || kind == VALUE_INT64 ||
         kind == VALUE_BOOL || kind == VALUE_REF) {
+        // The number names its target as the read's does: the first that the
+        // instance iterator yields for it, negative numbers included.
         const int32_t target = RValue_ToInt32(holder);
-        if (target == -1) return StoreObject(context->self, ref, value);
-        if (target == -2) return StoreObject(context->other, ref, value);
-        return g_VMTargetHooks.setOnTarget != nullptr &&
-               g_VMTargetHooks.setOnTarget(target, ref.id, ref.index, value);
+        OVObjectBase* found = g_VMTargetHooks.firstOfTarget != nullptr
+                                  ? g_VMTargetHooks.firstOfTarget(VM_AsInstance(context->self),
+                                                                  VM_AsInstance(context->other), target)
+                                  : nullptr;
+        if (found == nullptr) {
+            Error_Show("Unable to find instance for object index %d", target);
+            return true;
+        }
+        return StoreObject(found, ref, value);
     }
     if (!g_VMSwitches.ignoreBadRefs)
         Error_Show("Variable %s.%s(%d, %d) cannot be resolved.", RValue_KindName(holder),

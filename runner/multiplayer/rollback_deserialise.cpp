@@ -235,13 +235,14 @@ bool ReadObject(RollbackReadContext* context, RollbackReader* in, CInstance* sel
     }
     bool made = true;
     if (ReadReference(context, in, self, owner, out, objectKind, &made)) return !in->Failed();
-    if (!made) {
-        // The contents have no object to go into: they are read into a struct
-        // nobody holds, so that the rest of the state still reads.
+    if (!made || RValue_Kind(out) != VALUE_OBJECT) {
+        // The contents have no object to go into (none could be made, or the
+        // kind made an array, which has no members): they are read into a
+        // struct nobody holds, so that the rest of the state still reads.
         RValue discard;
         RValue_SetNewStruct(&discard);
         const bool read = ReadVariables(context, in, nullptr, discard.obj);
-        RValue_InitUndefined(out);
+        if (!made) RValue_InitUndefined(out);
         return read;
     }
     OVObjectBase* object = out->obj;

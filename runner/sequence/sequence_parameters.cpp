@@ -171,7 +171,7 @@ CSequenceParameterTrack* SequenceParameterTrack_LinkTarget(CSequenceParameterTra
     // A chain that comes back on itself (or runs on without end) counts as no link.
     CSequenceBaseTrack* at = track;
     for (int32_t hops = 0; hops < 64; ++hops) {
-        CSequenceBaseTrack* next = at->GetLinkedTrack();
+        CSequenceBaseTrack* next = at->GetLinkedTrackOfItsKind();
         if (next == nullptr) break;
         if (next == track) return track;
         at = next;

@@ -104,11 +104,17 @@ CSequenceBaseTrack* CSequenceBaseTrack::GetLinkedTrack()
     if (link->m_pTarget != nullptr) return link->m_pTarget;
     if (g_SequenceTrackMap == nullptr) return nullptr;
     CSequenceBaseTrack** found = g_SequenceTrackMap->Find(link->m_targetId);
-    // A track of another kind keeps keys of another class, which nothing
-    // that follows the link could read: such a link counts as none.
-    if (found == nullptr || (*found)->m_type != m_type) return nullptr;
+    if (found == nullptr) return nullptr;
     link->m_pTarget = *found;
     return link->m_pTarget;
+}
+
+CSequenceBaseTrack* CSequenceBaseTrack::GetLinkedTrackOfItsKind()
+{
+    // A track of another kind keeps keys of another class, which nothing
+    // that follows the link for keys could read: there the link counts as none.
+    CSequenceBaseTrack* linked = GetLinkedTrack();
+    return linked != nullptr && linked->m_type == m_type ? linked : nullptr;
 }
 
 IKeyframeStore* CSequenceBaseTrack::ResolveKeyframeStore()
@@ -118,10 +124,10 @@ IKeyframeStore* CSequenceBaseTrack::ResolveKeyframeStore()
     CSequenceBaseTrack* hare = this;
     CSequenceBaseTrack* tortoise = this;
     for (uint32_t steps = 1;; ++steps) {
-        CSequenceBaseTrack* next = hare->GetLinkedTrack();
+        CSequenceBaseTrack* next = hare->GetLinkedTrackOfItsKind();
         if (next == nullptr) return hare->GetKeyframeStore();
         hare = next;
-        if ((steps & 1u) == 0) tortoise = tortoise->GetLinkedTrack();
+        if ((steps & 1u) == 0) tortoise = tortoise->GetLinkedTrackOfItsKind();
         if (hare == tortoise) return GetKeyframeStore();
     }
 }

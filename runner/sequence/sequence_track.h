@@ -97,10 +97,13 @@ public:
         return ref != nullptr ? *ref : nullptr;
     }
 
-    // The track the link tag names, once a track of this kind with that id exists.
+    // The track the link tag names, once a track with that id exists.
     CSequenceBaseTrack* GetLinkedTrack();
-    // The store of the last track of the chain of links; a chain that comes
-    // back on itself counts as no link.
+    // The same when that track is of this track's kind, else null: what the
+    // roads that read keys through the link follow.
+    CSequenceBaseTrack* GetLinkedTrackOfItsKind();
+    // The store of the last track of the chain of links of one kind; a chain
+    // that comes back on itself counts as no link.
     IKeyframeStore* ResolveKeyframeStore();
     int32_t GetNumKeyframes();
 

@@ -3,6 +3,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,7 @@
 #include "runner/core/variable_names.h"
 #include "runner/gamedata/game_data.h"
 #include "runner/instance/instance.h"
+#include "runner/room/room.h"
 #include "runner/room/variables/global_variables.h"
 #include "runner/room/variables/instance_variables.h"
 #include "runner/script/builtin_table.h"
@@ -469,6 +471,55 @@ TEST_F(Variables, AnInstanceCodeOfMinusNineTakesEveryNumberThroughTheIterator)
     OVObjectBase_Free(destroyed, false);
     RValue_Release(&other);
     RValue_Release(&self);
+}
+
+// A store under -9 names its target as the read does: the first that the
+// iterator yields for the number, also for an object with two instances,
+// and a number that yields nothing reports the missing instance.
+TEST_F(Variables, AStoreUnderMinusNineGoesWhereTheReadLooks)
+{
+    gamedata::GameDescription game;
+    gamedata::ObjectDescription object;
+    object.name = "obj_stored";
+    game.objects.push_back(object);
+    ASSERT_TRUE(test_support::LoadWriterGame(game));
+    auto room = std::make_unique<CRoom>();
+    g_RunRoom = room.get();
+    Runner_InstallBytecodeHooks();
+    CInstance* first = room->CreateInstanceAtDepth(0, 0, 0, 0);
+    CInstance* second = room->CreateInstanceAtDepth(0, 0, 0, 0);
+    RValue self;
+    RValue_SetNewStruct(&self);
+    const std::string x = Ref(100005);
+    const struct {
+        int32_t target;
+        const char* message;
+    } cases[] = {{0, nullptr}, {-1, nullptr}, {-4, "Unable to find instance for object index -4"},
+                 {-7, "Unable to find instance for object index -7"}};
+    for (const auto& c : cases) {
+        const std::string holder = "push.d " + std::to_string(c.target) + "\nconv.d.v\n";
+        TestUnit unit("push.d 7\nconv.d.v\n" + holder + "pop.v.v " + x + " imm=-9\n" + holder + "push.v " + x +
+                      " imm=-9\nret.v\n");
+        RValue result = Real(0);
+        const std::string message = ThrownMessage(
+            [&] { VM_ExecCode(unit.code.get(), self.obj, self.obj, &result, nullptr, 0, nullptr); });
+        if (c.message != nullptr) {
+            EXPECT_EQ(message.rfind(c.message, 0), 0u) << c.target << ": " << message;
+            continue;
+        }
+        EXPECT_EQ(message, "") << c.target;
+        EXPECT_EQ(result.real, 7.0) << c.target;
+    }
+    // Of the object's two instances only the one the read finds took the value.
+    const RValue* atFirst = VariableCell_Find(first, 100005);
+    const RValue* atSecond = VariableCell_Find(second, 100005);
+    const int32_t stored = (atFirst != nullptr && RValue_Kind(atFirst) == VALUE_REAL ? 1 : 0) +
+                           (atSecond != nullptr && RValue_Kind(atSecond) == VALUE_REAL ? 1 : 0);
+    EXPECT_EQ(stored, 1);
+    RValue_Release(&self);
+    g_RunRoom = nullptr;
+    test_support::FreeRoomAndInstances(room);
+    GameData_Release();
 }
 
 // `argument` takes its index as the argument's number: one outside the

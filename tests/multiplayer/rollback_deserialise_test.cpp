@@ -276,6 +276,48 @@ TEST_F(RollbackDeserialise, ABackReferenceOfTheOtherKindKeepsTheRecordedKind)
     }
 }
 
+// An object record whose kind names an array makes an array, which has no
+// members for the record's variables: they are read into nothing and the
+// value is the array, never an array record taken for an object.
+TEST_F(RollbackDeserialise, AnObjectRecordOfTheArrayKindGivesAnArrayAndDropsItsVariables)
+{
+    const auto header = [](int32_t objectKind) {
+        RollbackBytes bytes;
+        bytes.U32(VALUE_OBJECT);
+        bytes.S32(0);
+        bytes.S32(objectKind);
+        bytes.U8(ROLLBACK_REF_FIRST);
+        return bytes.Bytes();
+    };
+    for (const bool shared : {false, true}) {
+        CInstance* a = Make();
+        RValue held = NewStruct();
+        Set(held.obj, "hp", Real(3));
+        Set(held.obj, "mp", Real(4));
+        Set(a, "s1", held);
+        if (shared) Set(a, "s2", held);
+        Set(a, "after", Real(2));
+        RValue_Release(&held);
+        Saved saved = Save();
+        const std::vector<uint8_t> from = header(OBJECT_KIND_STRUCT);
+        const std::vector<uint8_t> to = header(OBJECT_KIND_ARRAY);
+        const auto at = std::search(saved.state.begin(), saved.state.end(), from.begin(), from.end());
+        ASSERT_NE(at, saved.state.end());
+        std::copy(to.begin(), to.end(), at);
+
+        ASSERT_TRUE(Load(saved)) << shared;
+        ASSERT_EQ(RValue_Kind(Get(a, "s1")), VALUE_ARRAY) << shared;
+        EXPECT_EQ(Get(a, "s1")->arr->m_length, 0) << shared;
+        if (shared) {
+            ASSERT_EQ(RValue_Kind(Get(a, "s2")), VALUE_ARRAY);
+            EXPECT_EQ(Get(a, "s2")->arr, Get(a, "s1")->arr);
+        }
+        EXPECT_EQ(Get(a, "after")->real, 2.0) << shared;
+        GC_CollectAll();
+        Instance_Destroy(a, a, a->i_id, false, true);
+    }
+}
+
 TEST_F(RollbackDeserialise, TruncatedOrOutOfRangeInputIsRefused)
 {
     CInstance* a = Make();

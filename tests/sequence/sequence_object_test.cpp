@@ -114,9 +114,10 @@ TEST_F(SequenceObjects, ALinkToAMissingTrackResolvesOnceTheTrackExists)
     EXPECT_EQ(linked->GetNumKeyframes(), 3);
 }
 
-// Keys of another kind are of another class: a link to such a track counts
-// as no link, and a chain stops at the last track of its own kind.
-TEST_F(SequenceObjects, ALinkToATrackOfAnotherKindCountsAsNoLink)
+// Keys of another kind are of another class: a link to such a track is
+// still the track's link, but what reads keys through it counts it as none,
+// and a chain stops at the last track of its own kind.
+TEST_F(SequenceObjects, ALinkToATrackOfAnotherKindLeadsToNoKeys)
 {
     const struct {
         int32_t from, to;
@@ -126,7 +127,8 @@ TEST_F(SequenceObjects, ALinkToATrackOfAnotherKindCountsAsNoLink)
         CSequenceBaseTrack* linked = SequenceTrack_Create(c.from);
         CSequenceBaseTrack* other = SequenceTrack_Create(c.to);
         linked->SetTag(new TagLink(other->m_id));
-        EXPECT_EQ(linked->GetLinkedTrack(), nullptr) << c.from << " -> " << c.to;
+        EXPECT_EQ(linked->GetLinkedTrack(), other) << c.from << " -> " << c.to;
+        EXPECT_EQ(linked->GetLinkedTrackOfItsKind(), nullptr) << c.from << " -> " << c.to;
         EXPECT_EQ(linked->ResolveKeyframeStore(), linked->GetKeyframeStore()) << c.from << " -> " << c.to;
     }
     CSequenceBaseTrack* a = SequenceTrack_Create(TRACK_REAL);

@@ -271,6 +271,24 @@ TEST_F(TrackProperties, KeyframesOfALinkedTrackAreTheTargets)
     EXPECT_EQ(sequence_build::Store(linked)->m_count, 1);
 }
 
+// A link to a track of another kind is the track's link as the members
+// tell it, while its keyframes stay the track's own: the other track's are
+// of another key class.
+TEST_F(TrackProperties, ALinkToATrackOfAnotherKindIsToldButItsKeysAreNotTaken)
+{
+    CSequenceBaseTrack* target = SequenceTrack_Create(TRACK_BOOL);
+    CSequenceBaseTrack* linked = SequenceTrack_Create(TRACK_REAL);
+    sequence_build::AddKey<CBoolTrackKey>(target, 0.0f, 1.0f, 1, [](auto*, int32_t) {});
+    sequence_build::AddKey<CRealTrackKey>(linked, 5.0f, 1.0f, 1, [](auto*, int32_t) {});
+    CKeyframeBase* own = sequence_build::Store(linked)->m_pKeyframes[0];
+    linked->SetTag(new TagLink(target->m_id));
+    EXPECT_EQ(GetReal(linked, "linked"), 1.0);
+    EXPECT_EQ(Get(linked, "linkedTrack").obj, target);
+    EXPECT_EQ(GetObjects(linked, "keyframes"), (Objs{own}));
+    EXPECT_EQ(Set(linked, "keyframes", Objects({own})), "");
+    EXPECT_EQ(sequence_build::Store(target)->m_count, 1);
+}
+
 TEST_F(TrackProperties, KeyframeWritesAreCheckedWhole)
 {
     CSequenceBaseTrack* real = SequenceTrack_Create(TRACK_REAL);
