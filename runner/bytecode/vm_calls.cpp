@@ -105,7 +105,9 @@ public:
     RValue* Get() { return m_values; }
 
 private:
-    static constexpr int32_t kInline = 8;
+    // As many as the other roads keep on the stack: a row's padding or a
+    // copy off the 4-byte grid costs no allocation below that.
+    static constexpr int32_t kInline = 16;
     uint8_t* m_at;
     int32_t m_count;
     int32_t m_held = 0;

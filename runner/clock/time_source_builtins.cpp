@@ -8,6 +8,7 @@
 #include "runner/core/array/array_access.h"
 #include "runner/core/console.h"
 #include "runner/core/error/error.h"
+#include "runner/core/routine_arguments.h"
 #include "runner/core/value/value.h"
 #include "runner/lang/array_builtins_internal.h"
 #include "runner/script/argument_getters.h"
@@ -21,8 +22,10 @@ void Print(const char* text)
 
 int32_t SourceId(RValue* args, int32_t argc, bool quiet = false)
 {
-    if (argc < 1) return -1;
-    return Arg_GetRefValidated(args, 0, REFTYPE_TIME_SOURCE, nullptr, true, quiet);
+    // A source the call leaves out reads as undefined, and meets the getter.
+    RValue missing;
+    RValue_InitUndefined(&missing);
+    return Arg_GetRefValidated(argc >= 1 ? args : &missing, 0, REFTYPE_TIME_SOURCE, nullptr, true, quiet);
 }
 
 // The registered source of that id; the lookup message when none.
@@ -73,11 +76,14 @@ void Answer(RValue& result, double value)
 // Reads the arguments of create and reconfigure in the order they stand:
 // the source, the period and the units are read (and a wrong kind
 // reported) before the count is judged. False after the count error.
-bool ReadSettings(const char* name, int32_t argc, RValue* args, int32_t* sourceId, TimeSourceSettings* settings)
+bool ReadSettings(const char* name, int32_t argc, RValue* given, int32_t* sourceId, TimeSourceSettings* settings)
 {
-    *sourceId = SourceId(args, argc);
-    if (argc > 1) settings->period = Arg_GetReal(args, 1);
-    if (argc > 2) settings->units = Arg_GetInt32(args, 2);
+    // Those three are read whether the call passed them or not.
+    const RoutineArguments read(given, argc, 3);
+    RValue* const args = read.Values();
+    *sourceId = SourceId(args, 3);
+    settings->period = Arg_GetReal(args, 1);
+    settings->units = Arg_GetInt32(args, 2);
     if (argc < 4 || argc > 7) {
         Error_Show("%s: 4-7 arguments are required", name);
         return false;
@@ -245,13 +251,15 @@ void F_TimeBpmToSeconds(RValue& result, CInstance*, CInstance*, int32_t argc, RV
     RValue_InitReal(&result, bpm > 0.0 ? 60.0 / bpm : std::numeric_limits<double>::infinity());
 }
 
-void F_CallLater(RValue& result, CInstance*, CInstance*, int32_t argc, RValue* args)
+void F_CallLater(RValue& result, CInstance*, CInstance*, int32_t argc, RValue* given)
 {
-    RValue unset;
-    RValue_InitUnset(&unset);
-    const double period = argc > 0 ? Arg_GetReal(args, 0) : 0.0;
-    const int32_t units = argc > 1 ? Arg_GetInt32(args, 1) : 0;
-    const RValue* callback = argc > 2 ? &args[2] : &unset;
+    // The period, the units and the callback are read whether the call
+    // passed them or not.
+    const RoutineArguments read(given, argc, 3);
+    RValue* const args = read.Values();
+    const double period = Arg_GetReal(args, 0);
+    const int32_t units = Arg_GetInt32(args, 1);
+    const RValue* callback = &args[2];
     const bool repeat = argc > 3 && Arg_GetBool(args, 3);
     const int32_t id = TimeSource_CreateCall(period, units, callback, repeat);
     if (id < 0)

@@ -4,6 +4,7 @@
 #include "runner/collections/ds_list.h"
 #include "runner/collections/ds_registry.h"
 #include "runner/collections/ds_values.h"
+#include "runner/core/routine_arguments.h"
 #include "runner/script/argument_getters.h"
 
 void F_DsListCreate(RValue& result, CInstance*, CInstance*, int32_t, RValue*)
@@ -43,8 +44,11 @@ void F_DsListEmpty(RValue& result, CInstance*, CInstance*, int32_t, RValue* args
     if (const CDS_List* list = DsList_FromArg(args, 0)) DsResult_Flag(result, list->Empty());
 }
 
-void F_DsListAdd(RValue&, CInstance*, CInstance*, int32_t argc, RValue* args)
+void F_DsListAdd(RValue&, CInstance*, CInstance*, int32_t argc, RValue* given)
 {
+    // The structure is read whether the call passed it or not.
+    const RoutineArguments read(given, argc, 1);
+    RValue* const args = read.Values();
     CDS_List* list = DsList_FromArg(args, 0);
     if (list == nullptr) return;
     for (int32_t i = 1; i < argc; ++i) list->Add(&args[i]);

@@ -6,6 +6,7 @@
 #include "runner/collections/ds_values.h"
 #include "runner/core/array/indexed_access.h"
 #include "runner/core/error/error.h"
+#include "runner/core/routine_arguments.h"
 
 namespace {
 
@@ -23,8 +24,11 @@ void ReturnKey(RValue& result, const RValue* key)
 
 // Writes each key (or value) after what the optional array already holds;
 // without an array the result stays undefined until the first write makes one.
-void MapToArray(RValue& result, int32_t argc, RValue* args, bool keys)
+void MapToArray(RValue& result, int32_t argc, RValue* given, bool keys)
 {
+    // The map is read whether the call passed it or not.
+    const RoutineArguments read(given, argc, 1);
+    RValue* const args = read.Values();
     DsLockScope lock;
     const CDS_Map* map = DsMap_FromArg(args, 0);
     if (map == nullptr) return;

@@ -4,6 +4,7 @@
 #include "runner/collections/ds_queue.h"
 #include "runner/collections/ds_registry.h"
 #include "runner/collections/ds_values.h"
+#include "runner/core/routine_arguments.h"
 #include "runner/script/argument_getters.h"
 
 namespace {
@@ -55,8 +56,11 @@ void F_DsQueueEmpty(RValue& result, CInstance*, CInstance*, int32_t, RValue* arg
     if (const CDS_Queue* queue = QueueArg(args, 0)) DsResult_Flag(result, queue->Empty());
 }
 
-void F_DsQueueEnqueue(RValue&, CInstance*, CInstance*, int32_t argc, RValue* args)
+void F_DsQueueEnqueue(RValue&, CInstance*, CInstance*, int32_t argc, RValue* given)
 {
+    // The structure is read whether the call passed it or not.
+    const RoutineArguments read(given, argc, 1);
+    RValue* const args = read.Values();
     CDS_Queue* queue = QueueArg(args, 0);
     if (queue == nullptr) return;
     for (int32_t i = 1; i < argc; ++i) queue->Enqueue(&args[i]);

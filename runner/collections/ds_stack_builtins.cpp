@@ -4,6 +4,7 @@
 #include "runner/collections/ds_registry.h"
 #include "runner/collections/ds_stack.h"
 #include "runner/collections/ds_values.h"
+#include "runner/core/routine_arguments.h"
 #include "runner/script/argument_getters.h"
 
 namespace {
@@ -55,8 +56,11 @@ void F_DsStackEmpty(RValue& result, CInstance*, CInstance*, int32_t, RValue* arg
     if (const CDS_Stack* stack = StackArg(args, 0)) DsResult_Flag(result, stack->Empty());
 }
 
-void F_DsStackPush(RValue&, CInstance*, CInstance*, int32_t argc, RValue* args)
+void F_DsStackPush(RValue&, CInstance*, CInstance*, int32_t argc, RValue* given)
 {
+    // The structure is read whether the call passed it or not.
+    const RoutineArguments read(given, argc, 1);
+    RValue* const args = read.Values();
     CDS_Stack* stack = StackArg(args, 0);
     if (stack == nullptr) return;
     for (int32_t i = 1; i < argc; ++i) stack->Push(&args[i]);

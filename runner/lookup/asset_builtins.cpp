@@ -4,21 +4,26 @@
 
 #include "runner/core/array/array_access.h"
 #include "runner/core/array/array_thing.h"
+#include "runner/core/routine_arguments.h"
 #include "runner/core/value/value.h"
 #include "runner/lookup/asset_lookup.h"
 #include "runner/script/argument_getters.h"
 
-void F_AssetGetIndex(RValue& result, CInstance*, CInstance*, int32_t argc, RValue* args)
+void F_AssetGetIndex(RValue& result, CInstance*, CInstance*, int32_t argc, RValue* given)
 {
+    // Registered for no argument though it reads one: a name left out reads
+    // as undefined.
+    const RoutineArguments read(given, argc, 1);
+    RValue* const args = read.Values();
     RValue_InitReal(&result, -1.0);
-    if (argc < 1) return;
     Asset_GetRefByName(Arg_GetString(args, 0), &result);
 }
 
-void F_AssetGetType(RValue& result, CInstance*, CInstance*, int32_t argc, RValue* args)
+void F_AssetGetType(RValue& result, CInstance*, CInstance*, int32_t argc, RValue* given)
 {
+    const RoutineArguments read(given, argc, 1);
+    RValue* const args = read.Values();
     RValue_InitReal(&result, -1.0);
-    if (argc < 1) return;
     if (RValue_Kind(&args[0]) == VALUE_REF) {
         const uint32_t type = RValue_RefType(&args[0]);
         if ((type & 0xff000000u) == ASSET_REF_MARKER) result.real = static_cast<double>(type & 0xffu);

@@ -2,6 +2,7 @@
 // compute in single precision throughout and widen only the result.
 #include <cmath>
 
+#include "runner/core/routine_arguments.h"
 #include "runner/maths/math_functions.h"
 #include "runner/maths/math_functions_internal.h"
 #include "runner/script/argument_getters.h"
@@ -127,8 +128,12 @@ void F_DotProduct3DNormalised(RValue& result, CInstance*, CInstance*, int32_t, R
 }
 
 // The signed angle from b to a in [-180, 180); opposite directions give -180.
-void F_AngleDifference(RValue& result, CInstance*, CInstance*, int32_t, RValue* args)
+void F_AngleDifference(RValue& result, CInstance*, CInstance*, int32_t argc, RValue* given)
 {
+    // Its row declares one argument though it reads two: the second reads
+    // as undefined when the call leaves it out.
+    const RoutineArguments read(given, argc, 2);
+    RValue* const args = read.Values();
     const float a = Arg_GetFloat(args, 0);
     const float b = Arg_GetFloat(args, 1);
     MathResult_SetReal(result, std::fmod(std::fmod(a - b, 360.0f) + 540.0f, 360.0f) - 180.0f);

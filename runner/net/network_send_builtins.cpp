@@ -3,6 +3,7 @@
 #include "runner/core/console.h"
 #include "runner/core/error/error.h"
 #include "runner/core/mutex.h"
+#include "runner/core/routine_arguments.h"
 #include "runner/core/value/value.h"
 #include "runner/net/network_builtins.h"
 #include "runner/net/network_builtins_internal.h"
@@ -118,8 +119,11 @@ void F_NetworkSendUdpRaw(RValue& result, CInstance*, CInstance*, int32_t, RValue
     SendUdp(result, args, "network_send_udp_raw", false);
 }
 
-void F_NetworkSetConfig(RValue& result, CInstance*, CInstance*, int32_t argc, RValue* args)
+void F_NetworkSetConfig(RValue& result, CInstance*, CInstance*, int32_t argc, RValue* given)
 {
+    // The option and its value are read whether the call passed them or not.
+    const RoutineArguments read(given, argc, 2);
+    RValue* const args = read.Values();
     NetCheckWallpaper("network_set_config");
     SetResult(result, 0);
     MutexLock lock(Socket_Mutex());

@@ -112,7 +112,7 @@ public:
     RValue* Values() { return m_values; }
 
 private:
-    static constexpr int32_t kInline = 8;
+    static constexpr int32_t kInline = 16;
     RValue m_inline[kInline];
     int32_t m_count;
     RValue* m_values;

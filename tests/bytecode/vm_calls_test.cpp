@@ -365,6 +365,44 @@ TEST_F(Calls, ABuiltinGivenFewerValuesThanItsRowDeclaresRunsWithThem)
     EXPECT_EQ(result.real, 5.0);
 }
 
+// A handler that reads more than its call gave it (a row of "any" count that
+// still needs its first arguments, or one declaring fewer than it reads)
+// finds undefined there and meets its getter's error: never the values the
+// stack holds beneath the call's, which a call that passes too few leaves
+// where its own would be.
+TEST_F(Calls, AHandlerNeverReadsTheValuesBeneathTheCallsOwn)
+{
+    const auto index = [](const char* name) {
+        int32_t found = -1;
+        EXPECT_TRUE(Builtin_Find(name, &found)) << name;
+        return found;
+    };
+    const auto push = [](double value) { return "push.d " + std::to_string(value) + "\nconv.d.v\n"; };
+    struct Case {
+        std::string code;
+        const char* error;
+    };
+    const Case cases[] = {
+        {push(350) + push(10) + Call(index("angle_difference"), 1),
+         "angle_difference argument 2 incorrect type (undefined) expecting a Number (OVGF)"},
+        {push(1) + push(1) + Call(index("network_set_config"), 1),
+         "network_set_config argument 2 incorrect type (undefined) expecting a Number (OVGR)"},
+        {push(1) + Call(index("network_set_config"), 0),
+         "network_set_config argument 1 incorrect type (undefined) expecting a Number (OVGI32)"},
+        {Call(index("ds_list_create"), 0) + Call(index("ds_list_add"), 0),
+         "ds_list_add argument 1 incorrect type (undefined) expecting a ds_list"},
+        {Call(index("ds_stack_create"), 0) + Call(index("ds_stack_push"), 0),
+         "ds_stack_push argument 1 incorrect type (undefined) expecting a ds_stack"},
+        {Call(index("ds_queue_create"), 0) + Call(index("ds_queue_enqueue"), 0),
+         "ds_queue_enqueue argument 1 incorrect type (undefined) expecting a ds_queue"},
+        {Call(index("ds_map_create"), 0) + Call(index("ds_map_keys_to_array"), 0),
+         "ds_map_keys_to_array argument 1 incorrect type (undefined) expecting a ds_map"},
+        {Call(index("ds_map_create"), 0) + Call(index("ds_map_values_to_array"), 0),
+         "ds_map_values_to_array argument 1 incorrect type (undefined) expecting a ds_map"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(ThrownMessage([&] { Run(c.code + "popz.v\nret.v\n"); }), c.error) << c.code;
+}
+
 // A 4-byte item beneath a call's values leaves them off an 8-byte boundary:
 // a built-in gets them aligned, and so does a script's frame; a count larger
 // than the values the frame holds (a changed file) stops the run.

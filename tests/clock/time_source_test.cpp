@@ -335,6 +335,33 @@ TEST_F(TimeSources, CreateNeedsFourToSevenArguments)
     EXPECT_EQ(Real(F_TimeSourceExists, {missing}), 0);
 }
 
+// What a call leaves out of the arguments a built-in reads is undefined, and
+// meets the getter that reads it: the source first, then the period and units
+// of the configuring built-ins, before their count is judged.
+TEST_F(TimeSources, AnArgumentLeftOutMeetsItsGetter)
+{
+    const struct {
+        Routine routine;
+        std::vector<Value> given;
+        const char* error;
+    } cases[] = {
+        {F_TimeSourceStart, {}, "argument 1 incorrect type (undefined) expecting a time source"},
+        {F_TimeSourceDestroy, {}, "argument 1 incorrect type (undefined) expecting a time source"},
+        {F_TimeSourceCreate, {}, "argument 1 incorrect type (undefined) expecting a time source"},
+        {F_TimeSourceCreate, {Id(0)}, "argument 2 incorrect type (undefined) expecting a Number (OVGR)"},
+        {F_TimeSourceReconfigure,
+         {Id(0), Value(1.0)},
+         "argument 3 incorrect type (undefined) expecting a Number (OVGI32)"},
+        {F_CallLater, {}, "argument 1 incorrect type (undefined) expecting a Number (OVGR)"},
+        {F_CallLater, {Value(1.0), Value(0.0)}, "Time source callback must be a method or function"},
+    };
+    for (const auto& c : cases) {
+        const std::string raised = Raised(c.routine, c.given);
+        EXPECT_NE(raised.find(c.error), std::string::npos) << raised;
+    }
+    EXPECT_EQ(Real(F_TimeSourceExists, {}), 0) << "quietly";
+}
+
 TEST_F(TimeSources, DestroyKeepsBuiltInsAndParents)
 {
     for (const std::vector<Value>& arguments : {std::vector<Value>{Id(1)}, std::vector<Value>{Id(1), Value(true)}}) {

@@ -114,6 +114,23 @@ TEST_F(AssetLookup, BuiltinsMakeAndReadAssetReferences)
     for (const double kind : {14.0, -1.0}) EXPECT_EQ(Call(F_AssetGetIds, Value(kind))->arr->m_length, 0) << kind;
 }
 
+// The name is read whether the call passes it or not: one left out reads as
+// undefined, whose text names an asset like any other.
+TEST_F(AssetLookup, ANameLeftOutReadsAsUndefined)
+{
+    const int32_t named = Sprite_AddNamed(new CSprite(), "undefined");
+    for (auto builtin : {F_AssetGetIndex, F_AssetGetType}) {
+        Value result;
+        builtin(*result.get(), nullptr, nullptr, 0, nullptr);
+        if (builtin == F_AssetGetType) {
+            EXPECT_EQ(RValue_ToReal(result.get()), 1.0);
+            continue;
+        }
+        ASSERT_EQ(RValue_Kind(result.get()), VALUE_REF);
+        EXPECT_EQ(RValue_RefIndex(result.get()), named);
+    }
+}
+
 TEST_F(AssetLookup, JsonNamesAssetReferences)
 {
     Value text = Call(F_JsonStringify, Ref(REFTYPE_SPRITE, m_ball));
