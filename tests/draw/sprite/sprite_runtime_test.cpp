@@ -217,6 +217,34 @@ TEST_F(SpriteRuntime, AStripIsCutIntoFramesAndBadFilesLeaveNoSlot)
     }
 }
 
+// An image wider than any texture is a strip like any other: cut into
+// frames, or one frame whose texture the texture layer limits.
+TEST_F(SpriteRuntime, AStripWiderThanAnyTextureMakesASprite)
+{
+    const std::string strip =
+        WritePng("wide.png", 20000, 64, Bands(20000, 64, 1000, {kRed, kGreen, kBlue, 0xFFFFFFFFu}));
+    test_support::CapturingConsole errors;
+    tagIConsole* saved = g_ErrorConsole;
+    g_ErrorConsole = &errors;
+    const int32_t id = RefOf(Call("sprite_add", {strip.c_str(), 20, 0, 0, 0, 0}));
+    const int32_t whole = RefOf(Call("sprite_add", {strip.c_str(), 1, 0, 0, 0, 0}));
+    g_ErrorConsole = saved;
+    EXPECT_EQ(errors.text, "");
+    ASSERT_GE(id, 0);
+    EXPECT_EQ(Num("sprite_get_number", {id}), 20);
+    EXPECT_EQ(Num("sprite_get_width", {id}), 1000);
+    EXPECT_EQ(Num("sprite_get_height", {id}), 64);
+    const std::vector<std::vector<uint32_t>> frames = FramePixels(id);
+    ASSERT_EQ(frames.size(), 20u);
+    EXPECT_EQ(frames[18].back(), kBlue);
+    EXPECT_EQ(frames[19].front(), 0xFFFFFFFFu);
+    Call("draw_sprite", {id, 17, 0, 0});
+    EXPECT_EQ(PixelAt(ReadFrame(), 10, 10), kGreen);
+    ASSERT_GE(whole, 0);
+    EXPECT_EQ(Num("sprite_get_number", {whole}), 1);
+    EXPECT_EQ(Num("sprite_get_width", {whole}), 20000);
+}
+
 // An 8 x 4 compressed texture file of two 4 x 4 blocks, each one colour
 // throughout (a block of constant colour: its 16-bit channels).
 std::string AstcFile(uint16_t left[4], uint16_t right[4])
