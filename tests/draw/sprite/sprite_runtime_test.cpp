@@ -929,6 +929,37 @@ TEST_F(SpriteRuntime, ReplacingStripsFlushingAndAddresses)
     EXPECT_EQ(m_debug.text,
               "sprite_flush_multi: not supported for vector sprites (sprite id " + std::to_string(vectorId) + ")\n");
 
+    // Each element is read as a sprite argument: one naming an empty slot
+    // or no slot at all is the reference error, numbered by its place.
+    const int32_t gone = RefOf(Call("sprite_add", {red.c_str(), 1, 0, 0, 0, 0}));
+    Call("sprite_delete", {gone});
+    for (const char* name : {"sprite_flush_multi", "sprite_prefetch_multi"})
+        for (const int32_t missing : {gone, Sprite_Count() + 3}) {
+            list.arr = Array_Create();
+            list.kind = VALUE_ARRAY;
+            list.flags = 0;
+            list.arr->m_pItems = static_cast<RValue*>(MM_AllocClear(sizeof(RValue) * 2));
+            list.arr->m_length = 2;
+            RValue_InitReal(&list.arr->m_pItems[0], id);
+            RValue_InitReal(&list.arr->m_pItems[1], missing);
+            const qwl::Value withMissing(list);
+            RValue_Release(&list);
+            EXPECT_EQ(ErrorOf(name, {Arg(withMissing)}),
+                      std::string(name) + " argument 2 invalid reference to (sprite) - requested " +
+                          std::to_string(missing) + " max is " + std::to_string(Sprite_Count()));
+        }
+
+    // A sprite of a kind that cannot be copied: the error, and no result.
+    for (const auto& [kind, text] : {std::pair{SPRITE_KIND_VECTOR, "sprite_duplicate: not supported for vector sprites"},
+                                     std::pair{SPRITE_KIND_SKELETON,
+                                               "sprite_duplicate: not supported for skeleton based sprites"}}) {
+        auto* uncopied = new CSprite();
+        uncopied->kind = kind;
+        const Outcome duplicated = Call("sprite_duplicate", {Sprite_Add(uncopied)});
+        EXPECT_EQ(duplicated.error, text);
+        EXPECT_EQ(RValue_Kind(duplicated.value.get()), VALUE_UNDEFINED) << text;
+    }
+
     // A headless run reaches no outside host: the download fails, the sprite
     // stays empty and event 60 says so.
     g_RunnerOptions.headless = true;
