@@ -1,6 +1,7 @@
 // Layer effects in whole frames of the runner: an effect layer turns round
 // the colours of everything drawn below it, and the layers above it are
-// drawn as they are; a single-layer effect acts on its own layer alone.
+// drawn as they are; a single-layer effect acts on its own layer alone and
+// leaves the texture stages as it found them.
 #include <gtest/gtest.h>
 
 #include <iterator>
@@ -8,6 +9,7 @@
 #include <vector>
 
 #include "runner/compiled_code/compiled_code.h"
+#include "runner/core/value/conversions.h"
 #include "runner/instance/events/event_types.h"
 #include "runner/instance/instance.h"
 #include "tests/support/filter_shaders.h"

@@ -7,7 +7,7 @@
 
 #include "runner/assets/nineslice_data.h"
 #include "runner/assets/sprite.h"
-#include "runner/draw/sprite/sprite_nineslice_internal.h"
+#include "runner/draw/sprite/sprite_draw.h"
 #include "runner/image/bitmap32.h"
 #include "tests/draw/shape/shape_test_support.h"
 #include "tests/support/golden_image.h"
