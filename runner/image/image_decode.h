@@ -6,16 +6,44 @@
 
 #include <cstdint>
 
-// No image is decoded whose sides exceed the largest texture: a header
-// claiming more is refused before anything is allocated. Any image a
-// texture can hold decodes, memory allowing.
-constexpr int32_t kImageMaxSide = 16384;
+// An image of any size decodes, memory allowing; the texture layer decides
+// what a texture can hold. What keeps a small file from claiming a vast
+// image is that no decoder allocates more than its data can fill: pixels
+// are allocated as their rows arrive, or against what the data can hold.
 
-// True when width x height can be decoded at all.
+// True when width x height is a size at all: both sides positive and within
+// 32 bits.
 bool Image_SizeAllowed(int64_t width, int64_t height);
 // A block of width x height pixels from the memory manager (zeroed when
 // asked), or null when there is no memory for it.
 uint8_t* Image_AllocPixels(int32_t width, int32_t height, bool clear);
+
+// The pixels of an image whose rows arrive one by one: the block covers the
+// rows reached so far (doubling as it grows), new rows zero, and becomes the
+// whole image at Finish. Any step fails (false) when there is no memory;
+// the block is then freed with the rest.
+class ImageRows {
+public:
+    ImageRows(int32_t width, int32_t height) : m_width(width), m_height(height) {}
+    ~ImageRows();
+    ImageRows(const ImageRows&) = delete;
+    ImageRows& operator=(const ImageRows&) = delete;
+
+    // Row y, which must lie below the height, made to exist; null without memory.
+    uint8_t* Row(int32_t y);
+    // Every row made to exist; false without memory.
+    bool Finish();
+    // The block, now the caller's (Image_FreePixels).
+    uint8_t* Take();
+
+private:
+    bool Reach(int64_t rows);
+
+    int32_t m_width;
+    int32_t m_height;
+    int64_t m_rows = 0;
+    uint8_t* m_pixels = nullptr;
+};
 
 // The global texture scale (a power of two, 1 by default): PNG pages decoded
 // with "apply scale" are halved while it is 2 or more.

@@ -1,7 +1,9 @@
-// What every decoder shares: the size limit, the global texture scale and
-// downscaling.
+// What every decoder shares: the size check, pixel blocks, the global
+// texture scale and downscaling.
 #include <algorithm>
 #include <atomic>
+#include <climits>
+#include <cstring>
 
 #include "runner/core/memory/memory_manager.h"
 #include "runner/image/image_decode.h"
@@ -15,7 +17,7 @@ std::atomic<int32_t> s_globalTextureScale{1};
 
 bool Image_SizeAllowed(int64_t width, int64_t height)
 {
-    return width > 0 && height > 0 && width <= kImageMaxSide && height <= kImageMaxSide;
+    return width > 0 && height > 0 && width <= INT32_MAX && height <= INT32_MAX;
 }
 
 uint8_t* Image_AllocPixels(int32_t width, int32_t height, bool clear)
@@ -27,6 +29,39 @@ uint8_t* Image_AllocPixels(int32_t width, int32_t height, bool clear)
 
 void Image_FreePixels(uint8_t* pixels) { MM_Free(pixels); }
 
+ImageRows::~ImageRows() { MM_Free(m_pixels); }
+
+bool ImageRows::Reach(int64_t rows)
+{
+    if (rows <= m_rows) return true;
+    const uint64_t stride = static_cast<uint64_t>(m_width) * 4;
+    auto* grown = static_cast<uint8_t*>(MemoryManager::TryAlloc(stride * static_cast<uint64_t>(rows), __FILE__,
+                                                                 __LINE__, true));
+    if (grown == nullptr) return false;
+    if (m_pixels != nullptr) std::memcpy(grown, m_pixels, stride * static_cast<uint64_t>(m_rows));
+    MM_Free(m_pixels);
+    m_pixels = grown;
+    m_rows = rows;
+    return true;
+}
+
+uint8_t* ImageRows::Row(int32_t y)
+{
+    if (y < 0 || y >= m_height) return nullptr;
+    if (y >= m_rows && !Reach(std::min<int64_t>(std::max<int64_t>(y + 1, m_rows * 2), m_height))) return nullptr;
+    return m_pixels + static_cast<size_t>(y) * static_cast<size_t>(m_width) * 4;
+}
+
+bool ImageRows::Finish() { return Image_SizeAllowed(m_width, m_height) && Reach(m_height); }
+
+uint8_t* ImageRows::Take()
+{
+    uint8_t* pixels = m_pixels;
+    m_pixels = nullptr;
+    m_rows = 0;
+    return pixels;
+}
+
 void Image_SetGlobalTextureScale(int32_t scale) { s_globalTextureScale.store(std::max(scale, 1)); }
 
 int32_t Image_GetGlobalTextureScale() { return s_globalTextureScale.load(); }
@@ -35,8 +70,9 @@ void Image_Downscale(int32_t newWidth, int32_t newHeight, uint8_t* destination, 
                      const uint8_t* source)
 {
     if (newWidth <= 0 || newHeight <= 0 || width <= 0 || height <= 0) return;
-    const uint32_t xStep = (static_cast<uint32_t>(width) << 16) / static_cast<uint32_t>(newWidth);
-    const uint32_t yStep = (static_cast<uint32_t>(height) << 16) / static_cast<uint32_t>(newHeight);
+    // 16.16 steps, in 64 bits: a side may be wider than 16 bits.
+    const uint64_t xStep = (static_cast<uint64_t>(width) << 16) / static_cast<uint64_t>(newWidth);
+    const uint64_t yStep = (static_cast<uint64_t>(height) << 16) / static_cast<uint64_t>(newHeight);
     const auto stride = static_cast<size_t>(width) * 4;
     for (int32_t j = 0; j < newHeight; ++j) {
         const auto row = static_cast<int32_t>((static_cast<uint64_t>(j) * yStep) >> 16);

@@ -9,6 +9,10 @@
 
 namespace {
 
+// No LZW code is shorter than a bit nor stands for more than 4096 pixels:
+// the most pixels a byte of data can give.
+constexpr uint64_t kGifPixelsPerByte = 8 * 4096;
+
 struct GifMemoryReader {
     const uint8_t* data;
     size_t size;
@@ -79,8 +83,7 @@ bool GifDecode_ReadToEnd(GifFileType* gif)
         }
         if (record != IMAGE_DESC_RECORD_TYPE || DGifGetImageDesc(gif) == GIF_ERROR) return false;
         const GifImageDesc& frame = gif->Image;
-        if (frame.Width <= 0 || frame.Height <= 0 || frame.Width > kImageMaxSide || frame.Height > kImageMaxSide)
-            return false;
+        if (frame.Width <= 0 || frame.Height <= 0) return false;
         auto* line = static_cast<GifPixelType*>(
             MemoryManager::TryAlloc(static_cast<uint64_t>(frame.Width), __FILE__, __LINE__, false));
         if (line == nullptr) return false;
@@ -110,8 +113,7 @@ int GifDecode_RowOfLine(int line, int height, bool interlaced)
 bool GifDecode_Raster(GifFileType* gif, const ColorMapObject* map, int transparent, uint8_t* pixels)
 {
     const GifImageDesc& frame = gif->Image;
-    if (frame.Width <= 0 || frame.Height <= 0 || frame.Width > kImageMaxSide || frame.Height > kImageMaxSide)
-        return false;
+    if (frame.Width <= 0 || frame.Height <= 0) return false;
     auto* line = static_cast<GifPixelType*>(
         MemoryManager::TryAlloc(static_cast<uint64_t>(frame.Width), __FILE__, __LINE__, false));
     if (line == nullptr) return false;
@@ -194,8 +196,11 @@ uint8_t* ReadGIF(const uint8_t* data, uint32_t size, int32_t* width, int32_t* he
     GifFileType* gif = GifDecode_Open(&reader);
     int transparent = -1;
     uint8_t* pixels = nullptr;
-    bool ok =
-        gif != nullptr && Image_SizeAllowed(gif->SWidth, gif->SHeight) && GifDecode_FindFirstImage(gif, &transparent);
+    // The first image is taken to cover the screen, so the data must be able
+    // to hold the screen's pixels: a few bytes cannot claim a vast one.
+    bool ok = gif != nullptr && Image_SizeAllowed(gif->SWidth, gif->SHeight) &&
+              static_cast<uint64_t>(gif->SWidth) * static_cast<uint64_t>(gif->SHeight) <= size * kGifPixelsPerByte &&
+              GifDecode_FindFirstImage(gif, &transparent);
     if (ok) pixels = Image_AllocPixels(gif->SWidth, gif->SHeight, true);
     if (pixels != nullptr) {
         // An image's own colour table is the one its indices refer to.

@@ -29,14 +29,17 @@ void JpegDecode_ErrorExit(j_common_ptr info)
     std::longjmp(error->jump, 1);
 }
 
-// Data that ends before the image does fails the decode at once: libjpeg
-// would go on filling every remaining row of the size the header claims.
-// Other warnings are not worth a line each.
+// Data that ends before the image does, at the end of the data or at a
+// marker, fails the decode at once: libjpeg would go on making up every
+// remaining row of the size the header claims, so a few bytes could fill
+// gigabytes. Other warnings are not worth a line each.
 void JpegDecode_EmitMessage(j_common_ptr info, int level)
 {
     if (level >= 0) return;
     ++info->err->num_warnings;
-    if (info->err->msg_code == JWRN_JPEG_EOF) std::longjmp(reinterpret_cast<JpegErrorManager*>(info->err)->jump, 1);
+    const int code = info->err->msg_code;
+    if (code == JWRN_JPEG_EOF || code == JWRN_HIT_MARKER)
+        std::longjmp(reinterpret_cast<JpegErrorManager*>(info->err)->jump, 1);
 }
 
 struct JpegDecodeState {
@@ -44,6 +47,7 @@ struct JpegDecodeState {
     JpegErrorManager error{};
     uint8_t* pixels = nullptr;
     uint8_t* row = nullptr;
+    ImageRows* image = nullptr;  // the rows decoded so far
     int32_t width = -1;
     int32_t height = -1;
 };
@@ -75,7 +79,6 @@ bool JpegDecode_Run(JpegDecodeState* state, const uint8_t* data, uint32_t size, 
     int header = JPEG_HEADER_TABLES_ONLY;
     while (header == JPEG_HEADER_TABLES_ONLY) header = jpeg_read_header(&state->info, FALSE);
     if (header != JPEG_HEADER_OK) return false;
-    if (!Image_SizeAllowed(state->info.image_width, state->info.image_height)) return false;
     if (!withPixels) {
         state->width = static_cast<int32_t>(state->info.image_width);
         state->height = static_cast<int32_t>(state->info.image_height);
@@ -85,17 +88,23 @@ bool JpegDecode_Run(JpegDecodeState* state, const uint8_t* data, uint32_t size, 
     const JDIMENSION width = state->info.output_width;
     const JDIMENSION height = state->info.output_height;
     const int components = state->info.output_components;
-    state->pixels = Image_AllocPixels(static_cast<int32_t>(width), static_cast<int32_t>(height), true);
     state->row = static_cast<uint8_t*>(MemoryManager::TryAlloc(
         static_cast<uint64_t>(width) * static_cast<uint64_t>(components), __FILE__, __LINE__, false));
-    if (state->pixels == nullptr || state->row == nullptr) return false;
+    if (state->row == nullptr) return false;
+    // The header's size alone allocates nothing: the image grows with the
+    // rows the data gives.
+    state->image = new ImageRows(static_cast<int32_t>(width), static_cast<int32_t>(height));
     while (state->info.output_scanline < height) {
-        const JDIMENSION y = state->info.output_scanline;
+        const auto y = static_cast<int32_t>(state->info.output_scanline);
         JSAMPROW rows[1] = {state->row};
         if (jpeg_read_scanlines(&state->info, rows, 1) != 1) return false;
-        JpegDecode_Store(state->pixels + static_cast<size_t>(y) * width * 4, state->row, width, components);
+        uint8_t* out = state->image->Row(y);
+        if (out == nullptr) return false;
+        JpegDecode_Store(out, state->row, width, components);
     }
     jpeg_finish_decompress(&state->info);
+    if (!state->image->Finish()) return false;
+    state->pixels = state->image->Take();
     state->width = static_cast<int32_t>(width);
     state->height = static_cast<int32_t>(height);
     return true;
@@ -112,6 +121,8 @@ bool JpegDecode_Read(JpegDecodeState* state, const uint8_t* data, uint32_t size,
     jpeg_destroy_decompress(&state->info);
     MM_Free(state->row);
     state->row = nullptr;
+    delete state->image;
+    state->image = nullptr;
     if (!ok) {
         MM_Free(state->pixels);
         state->pixels = nullptr;

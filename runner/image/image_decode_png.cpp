@@ -59,13 +59,17 @@ bool PngDecode_Run(PngDecodeState* state, bool withPixels)
     if (setjmp(png_jmpbuf(state->png)) != 0) return false;
     png_set_read_fn(state->png, &state->reader, PngDecode_ReadBytes);
     png_set_sig_bytes(state->png, static_cast<int>(kPngSignatureSize));
-    png_set_user_limits(state->png, kImageMaxSide, kImageMaxSide);
+    // Any size the format can state; the library's own default limit would
+    // refuse wide strips.
+    png_set_user_limits(state->png, PNG_UINT_31_MAX, PNG_UINT_31_MAX);
     png_read_info(state->png, state->info);
     const png_uint_32 width = png_get_image_width(state->png, state->info);
     const png_uint_32 height = png_get_image_height(state->png, state->info);
-    const uint64_t packed = static_cast<uint64_t>(height) * (png_get_rowbytes(state->png, state->info) + 1);
-    if (!Image_SizeAllowed(width, height) || packed / kPngInflateLimit > state->reader.size)
-        png_error(state->png, "image larger than its data");
+    // The filtered rows must fit what the data can inflate to; divided, not
+    // multiplied, as a row may need more than 32 bits of bytes.
+    const uint64_t rowBytes = static_cast<uint64_t>(png_get_rowbytes(state->png, state->info)) + 1;
+    const uint64_t inflated = static_cast<uint64_t>(state->reader.size) * kPngInflateLimit;
+    if (rowBytes > inflated || height > inflated / rowBytes) png_error(state->png, "image larger than its data");
     const int colourType = png_get_color_type(state->png, state->info);
     if (png_get_bit_depth(state->png, state->info) == 16) png_set_strip_16(state->png);
     if (colourType == PNG_COLOR_TYPE_PALETTE) png_set_palette_to_rgb(state->png);

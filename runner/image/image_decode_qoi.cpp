@@ -1,6 +1,7 @@
 // The packer's own image format: "fioq" (a 12-byte header, then ops of the
 // QOI kind) and "2zoq" (the same image, header and ops, bzip2-compressed
 // behind a 12-byte header of its own).
+#include <algorithm>
 #include <bzlib.h>
 #include <cstring>
 
@@ -99,7 +100,7 @@ void QoiDecode_Ops(const uint8_t* ops, size_t opsSize, uint8_t* pixels, uint64_t
     }
 }
 
-// A "fioq" image whose sizes the caller checked against the cap.
+// A "fioq" image: its pixels are allocated only when its ops can fill them.
 uint8_t* QoiDecode_Image(const uint8_t* data, size_t size, int32_t* width, int32_t* height)
 {
     if (size < kQoiHeaderSize || QoiDecode_Word(data) != kQoiMagic) return nullptr;
@@ -113,6 +114,54 @@ uint8_t* QoiDecode_Image(const uint8_t* data, size_t size, int32_t* width, int32
     *width = w;
     *height = h;
     return pixels;
+}
+
+// The bzip2 stream, at most `limit` bytes of it, into a block that grows
+// as the stream gives bytes (a header's size alone allocates nothing). False
+// for a damaged stream, one that ends early or one that passes the limit.
+bool QoiDecode_Unpack(const uint8_t* packed, uint32_t packedSize, uint32_t limit, uint8_t** out, uint32_t* length)
+{
+    *out = nullptr;
+    *length = 0;
+    bz_stream stream{};
+    if (BZ2_bzDecompressInit(&stream, 0, 1) != BZ_OK) return false;
+    stream.next_in = const_cast<char*>(reinterpret_cast<const char*>(packed));
+    stream.avail_in = packedSize;
+    uint8_t* block = nullptr;
+    uint64_t capacity = 0;
+    uint64_t used = 0;
+    int result = BZ_OK;
+    for (;;) {
+        if (used == capacity) {
+            // One byte past the limit shows a stream that passes it.
+            const uint64_t most = uint64_t{limit} + 1;
+            const uint64_t grown = std::min(std::max<uint64_t>(capacity * 2, 1 << 16), most);
+            if (grown == capacity) break;
+            auto* larger = static_cast<uint8_t*>(MemoryManager::TryAlloc(grown, __FILE__, __LINE__, false));
+            if (larger == nullptr) break;
+            if (block != nullptr) std::memcpy(larger, block, used);
+            MM_Free(block);
+            block = larger;
+            capacity = grown;
+        }
+        stream.next_out = reinterpret_cast<char*>(block + used);
+        stream.avail_out = static_cast<unsigned int>(capacity - used);
+        const unsigned int inBefore = stream.avail_in;
+        result = BZ2_bzDecompress(&stream);
+        const uint64_t made = (capacity - used) - stream.avail_out;
+        used += made;
+        if (result != BZ_OK) break;
+        // All the data taken and nothing more made: the stream ends early.
+        if (made == 0 && stream.avail_in == inBefore) break;
+    }
+    BZ2_bzDecompressEnd(&stream);
+    if (result != BZ_STREAM_END || used > limit) {
+        MM_Free(block);
+        return false;
+    }
+    *out = block;
+    *length = static_cast<uint32_t>(used);
+    return true;
 }
 
 }  // namespace
@@ -144,17 +193,13 @@ uint8_t* Image_DecodeQOI(const uint8_t* data, uint32_t size, int32_t* width, int
     if (!Image_SizeAllowed(outerWidth, outerHeight) || unpackedSize < kQoiHeaderSize ||
         unpackedSize > kQoiHeaderSize + static_cast<uint64_t>(outerWidth) * outerHeight * kQoiMaxBytesPerPixel)
         return nullptr;
-    auto* unpacked = static_cast<char*>(MemoryManager::TryAlloc(unpackedSize, __FILE__, __LINE__, false));
-    if (unpacked == nullptr) return nullptr;
-    unsigned int unpackedLength = unpackedSize;
-    const int result = BZ2_bzBuffToBuffDecompress(
-        unpacked, &unpackedLength, const_cast<char*>(reinterpret_cast<const char*>(data + kQoiHeaderSize)),
-        size - kQoiHeaderSize, 1, 0);
+    uint8_t* unpacked = nullptr;
+    uint32_t unpackedLength = 0;
     uint8_t* pixels = nullptr;
-    const auto* image = reinterpret_cast<const uint8_t*>(unpacked);
-    if (result == BZ_OK && unpackedLength >= kQoiHeaderSize && QoiDecode_Half(image + 4) == outerWidth &&
-        QoiDecode_Half(image + 6) == outerHeight)
-        pixels = QoiDecode_Image(image, unpackedLength, width, height);
+    if (QoiDecode_Unpack(data + kQoiHeaderSize, size - kQoiHeaderSize, unpackedSize, &unpacked, &unpackedLength) &&
+        unpackedLength >= kQoiHeaderSize && QoiDecode_Half(unpacked + 4) == outerWidth &&
+        QoiDecode_Half(unpacked + 6) == outerHeight)
+        pixels = QoiDecode_Image(unpacked, unpackedLength, width, height);
     MM_Free(unpacked);
     return pixels;
 }

@@ -12,6 +12,7 @@
 #include "runner/core/error/error.h"
 #include "runner/core/error/error_exception.h"
 #include "runner/core/job_manager.h"
+#include "runner/core/memory/memory_manager.h"
 #include "runner/gfx/texture/image_decode_kinds.h"
 #include "runner/image/image_decode.h"
 #include "tests/support/capturing_console.h"
@@ -421,8 +422,14 @@ TEST(ImageDecode, BrokenDataFailsCleanly)
     std::vector<uint8_t> grey(64 * 64);
     for (size_t i = 0; i < grey.size(); ++i) grey[i] = static_cast<uint8_t>(i * 7);
     const std::vector<uint8_t> jpeg = EncodeJpeg(64, 64, 1, grey.data());
+    // A 65535 x 65535 screen and image over the data of 4 x 3 pixels (the
+    // image descriptor follows the 13-byte header and the 4-colour map).
     std::vector<uint8_t> hugeGif = gif;
-    hugeGif[6] = hugeGif[7] = hugeGif[8] = hugeGif[9] = 0xFF;  // a 65535 x 65535 screen
+    EXPECT_EQ(hugeGif[25], 0x2C);
+    for (const size_t at : {6, 7, 8, 9, 30, 31, 32, 33}) hugeGif[at] = 0xFF;
+    // The screen alone vast, its image as small as before.
+    std::vector<uint8_t> vastScreen = gif;
+    for (const size_t at : {6, 7, 8, 9}) vastScreen[at] = 0xFF;
     std::vector<uint8_t> innerMismatch = gamedata::EncodeFioqBzip2(pixels.data(), 40, 30);
     innerMismatch[4] = 41;  // the outer header says 41 wide, the image inside 40
     struct BrokenCase {
@@ -433,23 +440,26 @@ TEST(ImageDecode, BrokenDataFailsCleanly)
         {"png cut in its header", Cut(png, 20)},
         {"png cut in its pixels", Cut(png, png.size() / 2)},
         {"png larger than its data could hold", PngWithSize(png, 8000, 8000)},
-        {"png wider than any texture", PngWithSize(png, 20000, 1)},
+        {"png of a vast size over little data", PngWithSize(png, 0x7FFFFFFF, 0x7FFFFFFF)},
         {"png damaged signature", TwoZoq(png, 4, 0)},
         {"fioq header cut", Cut(FioqBytes(2, 2, {}), 9)},
         {"fioq of no size", FioqBytes(0, 5, {0x40})},
         {"fioq larger than its ops could fill", FioqBytes(1000, 1000, std::vector<uint8_t>(10, 0xFF))},
-        {"fioq too large to hold", FioqBytes(65535, 65535, std::vector<uint8_t>(1u << 20, 0x7F))},
+        {"fioq of the largest size over few ops", FioqBytes(65535, 65535, std::vector<uint8_t>(64, 0x7F))},
         {"2zoq cut in its stream", Cut(packed, packed.size() - 8)},
         {"2zoq claiming a huge unpacked size", TwoZoq(packed, 8, 0xFFFFFFF0u)},
+        {"2zoq of the largest size claiming a huge unpacked size",
+         TwoZoq(TwoZoq(packed, 4, 0xFFFFFFFFu), 8, 0xFFFFFFF0u)},
         {"2zoq claiming too small an unpacked size", TwoZoq(packed, 8, 20)},
         {"2zoq whose image differs from its header", innerMismatch},
         {"gif cut", Cut(gif, gif.size() / 2)},
         {"gif header only", Cut(gif, 8)},
-        {"gif screen too large", hugeGif},
+        {"gif image larger than its data", hugeGif},
+        {"gif screen larger than its data", vastScreen},
         {"gif without its trailer", Cut(gif, gif.size() - 1)},
         {"jpeg cut in its header", Cut(jpeg, 30)},
         {"jpeg cut in its pixels", Cut(jpeg, jpeg.size() - 40)},
-        {"jpeg too large", JpegWithSize(jpeg, 60000, 60000)},
+        {"jpeg larger than its data", JpegWithSize(jpeg, 60000, 60000)},
     };
     for (const BrokenCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -459,10 +469,15 @@ TEST(ImageDecode, BrokenDataFailsCleanly)
         const uint32_t kind = KindOf(c.data);
         int32_t width = 0;
         int32_t height = 0;
+        int64_t used = 0, free = 0, peakBefore = 0, peakAfter = 0;
+        MemoryManager::GetTotals(&used, &free, &peakBefore);
         uint8_t* decoded = ImageData_Decode(kind, exact, static_cast<uint32_t>(c.data.size()), true, &width, &height);
+        MemoryManager::GetTotals(&used, &free, &peakAfter);
         EXPECT_EQ(decoded, nullptr);
         EXPECT_EQ(width, -1);
         EXPECT_EQ(height, -1);
+        // A size the data cannot fill allocates no more than the data gave.
+        EXPECT_LT(peakAfter - peakBefore, int64_t{64} << 20);
         ImageData_Free(kind, decoded);
         delete[] exact;
     }
@@ -476,31 +491,69 @@ TEST(ImageDecode, BrokenDataFailsCleanly)
     EXPECT_EQ(width, -1);
 }
 
-// Any image a texture page can hold is read, however many pixels it has:
-// a 16384-wide image of more than 8192 x 8192 pixels decodes, and the
-// header of a 16384 x 8192 one is read for its page's size.
-TEST(ImageDecode, ImagesAsLargeAsTheLargestTextureAreRead)
+// An image of any size is read, whatever the largest texture: strips far
+// wider than any texture, a PNG wider than 16 bits of pixels; a header's
+// size is read as it is.
+TEST(ImageDecode, ImagesOfAnySizeAreRead)
 {
-    const uint16_t width = 16384;
-    const uint16_t height = 4100;
-    // Long runs of 8224 pixels each, of the starting opaque black.
-    const size_t runs = (size_t{width} * height + 8223) / 8224;
-    std::vector<uint8_t> ops;
-    for (size_t i = 0; i < runs; ++i) ops.insert(ops.end(), {0x7F, 0xFF});
-    Decoded image;
-    Decode(FioqBytes(width, height, ops), &image);
-    ASSERT_NE(image.pixels, nullptr);
-    EXPECT_EQ(image.width, width);
-    EXPECT_EQ(image.height, height);
-    EXPECT_EQ(image.At(width - 1, height - 1), 0x000000FFu);
+    struct LargeCase {
+        const char* name;
+        std::vector<uint8_t> data;
+        int32_t width, height;
+        uint32_t last;  // the bottom-right pixel
+    };
+    const int32_t wide = 70000;
+    std::vector<uint8_t> strip(static_cast<size_t>(wide) * 2 * 4);
+    for (size_t i = 0; i < strip.size(); i += 4) strip[i] = static_cast<uint8_t>(i / 4 % wide >= wide / 2 ? 200 : 0);
+    for (size_t i = 3; i < strip.size(); i += 4) strip[i] = 255;
+    std::vector<uint8_t> greys(static_cast<size_t>(20000) * 8, 0x80);
+    const GifColorType colours[4] = {{1, 2, 3}, {4, 5, 6}, {7, 8, 9}, {10, 11, 12}};
+    // 65535 x 64 opaque black pixels in long runs of 8224.
+    const uint64_t pixels = uint64_t{65535} * 64;
+    std::vector<uint8_t> runs;
+    for (uint64_t i = 0; i < (pixels + 8223) / 8224; ++i) runs.insert(runs.end(), {0x7F, 0xFF});
+    const std::vector<LargeCase> cases = {
+        {"png strip", EncodePng(PNG_FORMAT_RGBA, wide, 2, strip.data()), wide, 2, 0xC80000FFu},
+        {"jpeg strip", EncodeJpeg(20000, 8, 1, greys.data()), 20000, 8, 0x808080FFu},
+        {"gif strip", EncodeGif(20000, 1, GifFrame{0, 0, 20000, 1, std::vector<uint8_t>(20000, 3)}, colours), 20000,
+         1, 0x0A0B0CFFu},
+        {"fioq of the widest", FioqBytes(65535, 64, runs), 65535, 64, 0x000000FFu},
+    };
+    for (const LargeCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        int32_t w = 0;
+        int32_t h = 0;
+        EXPECT_TRUE(ImageData_GetSize(KindOf(c.data), c.data.data(), static_cast<uint32_t>(c.data.size()), &w, &h));
+        EXPECT_EQ(w, c.width);
+        EXPECT_EQ(h, c.height);
+        Decoded image;
+        Decode(c.data, &image);
+        ASSERT_NE(image.pixels, nullptr);
+        EXPECT_EQ(image.width, c.width);
+        EXPECT_EQ(image.height, c.height);
+        EXPECT_EQ(image.At(c.width - 1, c.height - 1), c.last);
+    }
+
+    // Halved by the global scale, each pixel still comes from its own two
+    // columns however wide the source.
+    Image_SetGlobalTextureScale(2);
+    Decoded halved;
+    Decode(cases[0].data, &halved, true);
+    Image_SetGlobalTextureScale(1);
+    ASSERT_NE(halved.pixels, nullptr);
+    EXPECT_EQ(halved.width, wide / 2);
+    EXPECT_EQ(halved.height, 1);
+    EXPECT_EQ(halved.At(wide / 4 - 1, 0), 0x000000FFu);
+    EXPECT_EQ(halved.At(wide / 4 + 1, 0), 0xC80000FFu);
+    EXPECT_EQ(halved.At(wide / 2 - 1, 0), 0xC80000FFu);
 
     std::vector<uint8_t> grey(16 * 16, 0x80);
-    const std::vector<uint8_t> jpeg = JpegWithSize(EncodeJpeg(16, 16, 1, grey.data()), 16384, 8192);
+    const std::vector<uint8_t> jpeg = JpegWithSize(EncodeJpeg(16, 16, 1, grey.data()), 60000, 50000);
     int32_t w = 0;
     int32_t h = 0;
     EXPECT_TRUE(Image_GetJPEGSize(jpeg.data(), static_cast<uint32_t>(jpeg.size()), &w, &h));
-    EXPECT_EQ(w, 16384);
-    EXPECT_EQ(h, 8192);
+    EXPECT_EQ(w, 60000);
+    EXPECT_EQ(h, 50000);
 }
 
 // Decoders report their failures on the error console.

@@ -144,9 +144,12 @@ void F_SpriteDelete(RValue& result, CInstance*, CInstance*, int32_t, RValue* arg
 
 void F_SpriteDuplicate(RValue& result, CInstance*, CInstance*, int32_t, RValue* args)
 {
-    RValue_AssignReal(&result, -1.0);
     const CSprite* sprite = SpriteBuiltins_Argument(args, 0);
-    if (sprite == nullptr) return;
+    if (sprite == nullptr) {
+        RValue_AssignReal(&result, -1.0);
+        return;
+    }
+    // A kind that cannot be copied sets no result.
     if (sprite->kind == SPRITE_KIND_VECTOR) {
         Error_Show("sprite_duplicate: not supported for vector sprites");
         return;

@@ -15,7 +15,6 @@
 #include "runner/gfx/texture/texture_load_manager.h"
 #include "runner/gfx/texture/texture_page_entry.h"
 #include "runner/gfx/texture/texture_pages.h"
-#include "runner/script/argument_getters.h"
 
 namespace {
 
@@ -120,9 +119,11 @@ void SpriteResidencyMulti(RValue& result, RValue* args, bool prefetch)
         return;
     }
     if (!prefetch) Graphics::Flush();
+    // Each element is a sprite argument of its own, numbered from 1.
     for (int32_t i = 0; i < array->m_length; ++i) {
-        const int32_t id = Arg_GetRefInRange(array->m_pItems, i, REFTYPE_SPRITE, Sprite_Count(), nullptr, true);
-        if (!SpriteResidencyOne(name, id, Sprite_Get(id), prefetch)) return;
+        int32_t id = -1;
+        const CSprite* sprite = SpriteBuiltins_Argument(array->m_pItems, i, &id);
+        if (!SpriteResidencyOne(name, id, sprite, prefetch)) return;
     }
     RValue_AssignReal(&result, 0.0);
 }

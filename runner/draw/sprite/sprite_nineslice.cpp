@@ -43,27 +43,32 @@ NineSliceGrid NineSlice_Grid(const CSprite* sprite, float width, float height)
     const CNineSliceData* data = sprite->nineSlice;
     const int32_t borders[4] = {data->left, data->top, data->right, data->bottom};
     // One axis: near border n, far border f, frame size s, target size t.
-    auto axis = [](float n, float f, float s, float t, float edges[4], float* scale) {
+    // Borders that overlap in the frame give the centre a negative width
+    // and scale, which still lands the far border at t - f. Borders that
+    // meet leave the centre no width to scale: it then fills what lies
+    // between the borders in the target.
+    auto axis = [](float n, float f, float s, float t, float edges[4], float* scale, float* fill) {
         const float middle = s - f - n;
-        *scale = middle > 0.0f ? (t - n - f) / middle : 0.0f;
+        *scale = middle != 0.0f ? (t - n - f) / middle : 0.0f;
+        *fill = middle != 0.0f ? 0.0f : t - n - f;
         float near = n, far = f;
         if (n > t) {
             near = t;
             far = 0.0f;
-            *scale = 0.0f;
+            *scale = *fill = 0.0f;
         } else if (n + f > t) {
             far = t - n;
-            *scale = 0.0f;
+            *scale = *fill = 0.0f;
         }
         edges[0] = 0.0f;
         edges[1] = near;
-        edges[2] = near + std::max(middle, 0.0f);
+        edges[2] = near + middle;
         edges[3] = edges[2] + far;
     };
     axis(static_cast<float>(borders[0]), static_cast<float>(borders[2]), static_cast<float>(sprite->width), grid.width,
-         grid.c, &grid.sx);
+         grid.c, &grid.sx, &grid.fillX);
     axis(static_cast<float>(borders[1]), static_cast<float>(borders[3]), static_cast<float>(sprite->height),
-         grid.height, grid.r, &grid.sy);
+         grid.height, grid.r, &grid.sy, &grid.fillY);
     return grid;
 }
 
@@ -135,8 +140,8 @@ void Sprite_DrawNineSlice(const CSprite* sprite, float x, float y, float width, 
         if (source.yo > 0.0f) r = std::max(r, source.yo);
         if (source.yo + source.ch < sh) r = std::min(r, source.yo + source.ch);
     }
-    const float centreX = grid.c[1] + (grid.c[2] - grid.c[1]) * grid.sx;
-    const float centreY = grid.r[1] + (grid.r[2] - grid.r[1]) * grid.sy;
+    const float centreX = grid.c[1] + (grid.c[2] - grid.c[1]) * grid.sx + grid.fillX;
+    const float centreY = grid.r[1] + (grid.r[2] - grid.r[1]) * grid.sy + grid.fillY;
     const float X[4] = {grid.c[0] * grid.mx, grid.c[1] * grid.mx, centreX * grid.mx,
                         (centreX + grid.c[3] - grid.c[2]) * grid.mx};
     const float Y[4] = {grid.r[0] * grid.my, grid.r[1] * grid.my, centreY * grid.my,

@@ -16,10 +16,13 @@ struct NineSliceSource {
 };
 
 // The grid for a target of |W| by |H|: source edges c[4], r[4] in frame
-// pixels, the centre scales and the mirroring of each axis.
+// pixels, the centre scales and the mirroring of each axis. The centre's
+// width in the target is (c[2] - c[1]) sx + fillX (fillX is not 0 only
+// when the borders meet in the frame); rows alike.
 struct NineSliceGrid {
     float c[4], r[4];
     float sx, sy;
+    float fillX, fillY;
     float mx, my;
     float width, height;  // the target size made positive
 };

@@ -104,8 +104,10 @@ void NineSlice_Build(const CSprite* sprite, const NineSliceSource& source, float
     const NineSliceGrid grid = NineSlice_Grid(sprite, width, height);
     const float* c = grid.c;
     const float* r = grid.r;
-    const float d[4] = {0.0f, c[1], c[1] + (c[2] - c[1]) * grid.sx, c[1] + (c[2] - c[1]) * grid.sx + (c[3] - c[2])};
-    const float e[4] = {0.0f, r[1], r[1] + (r[2] - r[1]) * grid.sy, r[1] + (r[2] - r[1]) * grid.sy + (r[3] - r[2])};
+    const float dx = c[1] + (c[2] - c[1]) * grid.sx + grid.fillX;
+    const float ey = r[1] + (r[2] - r[1]) * grid.sy + grid.fillY;
+    const float d[4] = {0.0f, c[1], dx, dx + (c[3] - c[2])};
+    const float e[4] = {0.0f, r[1], ey, ey + (r[3] - r[2])};
     cache.ox = grid.width / static_cast<float>(sprite->width) * static_cast<float>(sprite->xOrigin) * grid.mx;
     cache.oy = grid.height / static_cast<float>(sprite->height) * static_cast<float>(sprite->yOrigin) * grid.my;
     const int32_t* m = sprite->nineSlice->tilemode;

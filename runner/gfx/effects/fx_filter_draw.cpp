@@ -167,7 +167,7 @@ void FX_FilterLayerEnd(FilterHost* host, int32_t /*argc*/, RValue* /*args*/)
     RenderStateManager& states = g_RenderStateManager;
     if (single) {
         Graphics::Flush();
-        states.PopStates(false);
+        states.PopStates(true);
         GR_Surface_ResetTarget();
         Graphics::SetMatrix(MATRIX_WORLD, host->m_savedWorld);
         FilterDraw_ApplyView(host->m_savedView, host->m_savedProjection);

@@ -218,6 +218,34 @@ TEST_F(SpriteRuntime, AStripIsCutIntoFramesAndBadFilesLeaveNoSlot)
     }
 }
 
+// An image wider than any texture is a strip like any other: cut into
+// frames, or one frame whose texture the texture layer limits.
+TEST_F(SpriteRuntime, AStripWiderThanAnyTextureMakesASprite)
+{
+    const std::string strip =
+        WritePng("wide.png", 20000, 64, Bands(20000, 64, 1000, {kRed, kGreen, kBlue, 0xFFFFFFFFu}));
+    test_support::CapturingConsole errors;
+    tagIConsole* saved = g_ErrorConsole;
+    g_ErrorConsole = &errors;
+    const int32_t id = RefOf(Call("sprite_add", {strip.c_str(), 20, 0, 0, 0, 0}));
+    const int32_t whole = RefOf(Call("sprite_add", {strip.c_str(), 1, 0, 0, 0, 0}));
+    g_ErrorConsole = saved;
+    EXPECT_EQ(errors.text, "");
+    ASSERT_GE(id, 0);
+    EXPECT_EQ(Num("sprite_get_number", {id}), 20);
+    EXPECT_EQ(Num("sprite_get_width", {id}), 1000);
+    EXPECT_EQ(Num("sprite_get_height", {id}), 64);
+    const std::vector<std::vector<uint32_t>> frames = FramePixels(id);
+    ASSERT_EQ(frames.size(), 20u);
+    EXPECT_EQ(frames[18].back(), kBlue);
+    EXPECT_EQ(frames[19].front(), 0xFFFFFFFFu);
+    Call("draw_sprite", {id, 17, 0, 0});
+    EXPECT_EQ(PixelAt(ReadFrame(), 10, 10), kGreen);
+    ASSERT_GE(whole, 0);
+    EXPECT_EQ(Num("sprite_get_number", {whole}), 1);
+    EXPECT_EQ(Num("sprite_get_width", {whole}), 20000);
+}
+
 // An 8 x 4 compressed texture file of two 4 x 4 blocks, each one colour
 // throughout (a block of constant colour: its 16-bit channels).
 std::string AstcFile(uint16_t left[4], uint16_t right[4])
@@ -904,6 +932,37 @@ TEST_F(SpriteRuntime, ReplacingStripsFlushingAndAddresses)
     EXPECT_EQ(Num("sprite_flush_multi", {Arg(sprites)}), -1);
     EXPECT_EQ(m_debug.text,
               "sprite_flush_multi: not supported for vector sprites (sprite id " + std::to_string(vectorId) + ")\n");
+
+    // Each element is read as a sprite argument: one naming an empty slot
+    // or no slot at all is the reference error, numbered by its place.
+    const int32_t gone = RefOf(Call("sprite_add", {red.c_str(), 1, 0, 0, 0, 0}));
+    Call("sprite_delete", {gone});
+    for (const char* name : {"sprite_flush_multi", "sprite_prefetch_multi"})
+        for (const int32_t missing : {gone, Sprite_Count() + 3}) {
+            list.arr = Array_Create();
+            list.kind = VALUE_ARRAY;
+            list.flags = 0;
+            list.arr->m_pItems = static_cast<RValue*>(MM_AllocClear(sizeof(RValue) * 2));
+            list.arr->m_length = 2;
+            RValue_InitReal(&list.arr->m_pItems[0], id);
+            RValue_InitReal(&list.arr->m_pItems[1], missing);
+            const qwl::Value withMissing(list);
+            RValue_Release(&list);
+            EXPECT_EQ(ErrorOf(name, {Arg(withMissing)}),
+                      std::string(name) + " argument 2 invalid reference to (sprite) - requested " +
+                          std::to_string(missing) + " max is " + std::to_string(Sprite_Count()));
+        }
+
+    // A sprite of a kind that cannot be copied: the error, and no result.
+    for (const auto& [kind, text] : {std::pair{SPRITE_KIND_VECTOR, "sprite_duplicate: not supported for vector sprites"},
+                                     std::pair{SPRITE_KIND_SKELETON,
+                                               "sprite_duplicate: not supported for skeleton based sprites"}}) {
+        auto* uncopied = new CSprite();
+        uncopied->kind = kind;
+        const Outcome duplicated = Call("sprite_duplicate", {Sprite_Add(uncopied)});
+        EXPECT_EQ(duplicated.error, text);
+        EXPECT_EQ(RValue_Kind(duplicated.value.get()), VALUE_UNDEFINED) << text;
+    }
 
     // A download that cannot connect: the sprite stays empty and event 60
     // says so.
