@@ -190,7 +190,8 @@ void WriteEngineHeader(uint8_t* bytes)
     Net_WriteU32(bytes + 8, kPayload);
 }
 
-void SendPacket(benchmark::State& state)
+// `congestion` names the connection's congestion control; null keeps the system's.
+void SendPacket(benchmark::State& state, const char* congestion)
 {
     Prepare();
     const int32_t server = Network_CreateServer(SOCKET_KIND_TCP, 0, 4, false);
@@ -209,12 +210,12 @@ void SendPacket(benchmark::State& state)
     // The bare loop sends on the same connection, so that both meet the same
     // peer and the same state of the connection. A congestion control that
     // paces (BBR, where it is the system's default) holds sends back and
-    // merges those of the faster loop into fewer segments, so that the
-    // system's cost of a send would follow the loop's speed: the connection
-    // uses one that sends each packet as it comes.
+    // merges them into fewer segments, so that a send costs the system far
+    // less than one that leaves at once (cubic); both are measured.
     const int bare = Socket_Slot(client)->socket->m_handle;
-    static const char kCongestion[] = "cubic";
-    setsockopt(bare, IPPROTO_TCP, TCP_CONGESTION, kCongestion, sizeof kCongestion - 1);
+    if (congestion != nullptr &&
+        setsockopt(bare, IPPROTO_TCP, TCP_CONGESTION, congestion, static_cast<socklen_t>(std::strlen(congestion))) != 0)
+        state.SkipWithError("the system does not offer that congestion control");
     uint8_t packet[kPacketHeaderSize + kPayload];
     const uint8_t* payload = Buffer_Get(buffer)->Data();
 
@@ -361,7 +362,8 @@ void EnetReliable(benchmark::State& state) { Enet(state, ENET_PACKET_FLAG_RELIAB
 
 }  // namespace
 
-BENCHMARK(SendPacket)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(SendPacket, cubic, "cubic")->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(SendPacket, system_default, nullptr)->UseManualTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(SendUdpPlain)->UseManualTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(SendUdpReliable)->UseManualTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(EnetUnreliable)->UseManualTime()->Unit(benchmark::kMicrosecond);

@@ -25,6 +25,9 @@ void Network_ProcessAll()
         if (socket == nullptr) continue;
         if (rebuilt && socket->m_multicast) socket->UpdateMulticastGroups(Socket_LinkLocalInterfaces());
         socket->ProcessConnect();
+        // The rest of a packet the system took in part goes as soon as it can,
+        // whether or not game code sends again.
+        if (socket->HasUnsent()) socket->SendUnsent();
         if (slot->serverClient || socket->m_receive.empty() || socket->m_connecting ||
             socket->m_webSocketConnecting || socket->m_handshakeInProgress)
             continue;

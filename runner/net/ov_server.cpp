@@ -294,7 +294,7 @@ bool ovServer::HandleData(ovSocket* connection, const uint8_t* data, int32_t siz
         if (m_kind == SOCKET_KIND_WS)
             connection->SendWebSocket(confirmation, sizeof confirmation, false, false);
         else
-            connection->Send(confirmation, sizeof confirmation);
+            connection->SendWhole(confirmation, sizeof confirmation);
         connection->m_state = SOCKET_STATE_CONNECTED;
         if (m_debugger) {
             if (g_DebugSocketHooks.connected != nullptr) g_DebugSocketHooks.connected(connection, true);

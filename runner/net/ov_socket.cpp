@@ -115,7 +115,33 @@ int64_t ovSocket::RecvFrom(void* buffer, int32_t length, int flags, const char**
 int64_t ovSocket::Send(const void* data, int64_t length)
 {
     if (length < 0) return -1;
+    if (HasUnsent() && !SendUnsent()) return -1;
     return OsSocket_Send(m_handle, data, static_cast<size_t>(length), static_cast<int>(m_flags));
+}
+
+int64_t ovSocket::SendWhole(const void* data, int64_t length)
+{
+    const int64_t sent = Send(data, length);
+    if (sent >= 0 && sent < length) {
+        const auto* bytes = static_cast<const uint8_t*>(data);
+        m_unsent.assign(bytes + sent, bytes + length);
+        m_unsentFrom = 0;
+    }
+    return sent;
+}
+
+bool ovSocket::SendUnsent()
+{
+    if (m_unsent.empty()) return true;
+    const int64_t sent = OsSocket_Send(m_handle, m_unsent.data() + m_unsentFrom, m_unsent.size() - m_unsentFrom,
+                                       static_cast<int>(m_flags));
+    if (sent > 0) m_unsentFrom += static_cast<size_t>(sent);
+    // A connection the system no longer serves takes the rest with it.
+    const bool broken = sent < 0 && OsSocket_LastError() != OS_SOCKET_EWOULDBLOCK;
+    if (!broken && m_unsentFrom < m_unsent.size()) return false;
+    m_unsent.clear();
+    m_unsentFrom = 0;
+    return !broken;
 }
 
 int32_t ovSocket::SendTo(const char* host, uint32_t port, const void* data, int32_t length)
@@ -161,6 +187,8 @@ void ovSocket::Close()
     if (m_handle == kOsSocketNone) return;
     OsSocket_Close(m_handle);
     m_handle = kOsSocketNone;
+    m_unsent.clear();
+    m_unsentFrom = 0;
 }
 
 void ovSocket::ReadPeerName()

@@ -71,8 +71,18 @@ public:
     int64_t Recv(void* buffer, int32_t length, int flags);
     // The sender's text lives in one shared buffer the next call overwrites.
     int64_t RecvFrom(void* buffer, int32_t length, int flags, const char** addressText, uint32_t* port);
-    // The bytes as they stand, in one call: bytes sent or negative.
+    // The bytes as they stand, in one call: bytes sent or negative. Nothing
+    // goes ahead of the rest of a packet an earlier send left (-1 while the
+    // system cannot take that rest).
     int64_t Send(const void* data, int64_t length);
+    // The same for a packet or frame the runner built: what the system does
+    // not take of it is kept and goes first, with the socket's next send or
+    // its next network pass, so that the peer's stream is never cut inside
+    // a packet. The call's own result, as Send.
+    int64_t SendWhole(const void* data, int64_t length);
+    // Offers the kept rest to the system once; true when none is left.
+    bool SendUnsent();
+    bool HasUnsent() const { return !m_unsent.empty(); }
     int32_t SendTo(const char* host, uint32_t port, const void* data, int32_t length);
     int32_t BytesAvailable();
     int32_t SetTimeouts(uint32_t receiveMs, uint32_t sendMs);
@@ -166,6 +176,10 @@ public:
     std::string m_upgradeRequest;
 
 private:
+    // The rest of a packet the system took only in part, from m_unsentFrom on.
+    std::vector<uint8_t> m_unsent;
+    size_t m_unsentFrom = 0;
+
     bool TakeCarry(const uint8_t** cursor, const uint8_t** end);
     void KeepInCarry(const uint8_t* from, const uint8_t* end);
 };

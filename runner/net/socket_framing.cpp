@@ -31,7 +31,7 @@ int64_t ovSocket::SendPacket(const uint8_t* data, int32_t size)
     if (m_send.size() < total) m_send.resize(total);
     WriteHeader(m_send.data(), size);
     if (size > 0) std::memcpy(m_send.data() + kPacketHeaderSize, data, static_cast<size_t>(size));
-    const int64_t sent = Send(m_send.data(), static_cast<int64_t>(total));
+    const int64_t sent = SendWhole(m_send.data(), static_cast<int64_t>(total));
     return sent < 0 ? -1 : sent;
 }
 

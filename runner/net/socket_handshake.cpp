@@ -37,7 +37,7 @@ int32_t ovSocket::ProcessHandshake()
             if (Socket_IsWebSocketKind(m_kind))
                 SendWebSocket(answer, sizeof answer, false, false);
             else
-                Send(answer, sizeof answer);
+                SendWhole(answer, sizeof answer);
             g_DebugConsole->Output("Socket(%d): Handshake step 1 completed.\n", m_id);
             m_handshakeStart = now;
             m_handshakeStep = 3;

@@ -39,7 +39,7 @@ public:
     {
         m_pong.clear();
         WebSocket_AppendFrame(&m_pong, WS_OPCODE_PONG, data, size, nullptr);
-        m_connection->Send(m_pong.data(), static_cast<int64_t>(m_pong.size()));
+        m_connection->SendWhole(m_pong.data(), static_cast<int64_t>(m_pong.size()));
     }
     // The peer is closing: answered at once (with its status code, as it came);
     // the reader then drops the connection.
@@ -74,7 +74,7 @@ int64_t ovSocket::SendWebSocket(const uint8_t* data, int32_t size, bool framed, 
             m_send.resize(static_cast<size_t>(frame));
             WebSocket_WriteFrame(m_send.data(), frame, &frame, data, size, text);
         }
-        return Send(m_send.data(), frame) == frame ? size : -1;
+        return SendWhole(m_send.data(), frame) == frame ? size : -1;
     }
     return m_client->Send(data, size, text) ? size : -1;
 }
@@ -98,7 +98,7 @@ void ovSocket::SendWebSocketClose(int32_t statusCode)
     const uint8_t code[2] = {static_cast<uint8_t>(statusCode >> 8), static_cast<uint8_t>(statusCode & 0xff)};
     std::vector<uint8_t> frame;
     WebSocket_AppendFrame(&frame, WS_OPCODE_CLOSE, code, statusCode < 0 ? 0 : 2, nullptr);
-    Send(frame.data(), static_cast<int64_t>(frame.size()));
+    SendWhole(frame.data(), static_cast<int64_t>(frame.size()));
 }
 
 bool ovSocket::ReadWebSocketMessages()

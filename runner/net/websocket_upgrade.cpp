@@ -120,7 +120,7 @@ bool ovServer::HandleWebSocketUpgrade(ovSocket* connection, const uint8_t* data,
     const std::string answer = "HTTP/1.1 101 Switching Protocols\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
                                "Sec-WebSocket-Accept: " +
                                WebSocket_AcceptKey(parsed.keyValue) + "\r\n\r\n";
-    connection->Send(answer.data(), static_cast<int64_t>(answer.size()));
+    connection->SendWhole(answer.data(), static_cast<int64_t>(answer.size()));
     g_DebugConsole->Output("Socket(%d): WebSocket handshake completed, switching to WS protocol.\n", connection->m_id);
     if (m_raw) {
         connection->m_state = SOCKET_STATE_CONNECTED;

@@ -1,6 +1,7 @@
 // Framed packets over TCP go out in the call that sends them, each call
 // answering with what the system took: inside a frame, on a broken
-// connection, and on a connection whose peer stops reading.
+// connection, and on a connection whose peer is not reading, where the
+// stream still carries every packet whole.
 #include "runner/gfx/gr_present.h"
 #include "runner/shell/frame.h"
 #include "runner/shell/tick.h"
@@ -104,34 +105,38 @@ TEST_F(PacketSends, ASendOnAResetConnectionFailsAtOnce)
     EXPECT_EQ(result, -1.0);
 }
 
-// The peer stops reading: sends go on until the system cannot take a whole
-// packet, and that send answers with what it took (part of the packet, or
-// -1 for nothing); what the sends answered is what the peer then reads.
-TEST_F(PacketSends, ASendTheSystemCannotTakeWholeAnswersWhatItTook)
+// The peer is not reading and game code sends a packet larger than the
+// system can hold: that send answers with what the system took, and a packet
+// sent while the rest still waits answers -1 with none of it sent. The rest
+// goes with the network passes, so the peer reads every packet whole and in
+// order.
+TEST_F(PacketSends, APacketTheSystemTakesInPartStillReachesThePeerWhole)
 {
     const int small = 4096;
     ASSERT_EQ(setsockopt(SocketAt(m_row)->m_handle, SOL_SOCKET, SO_SNDBUF, &small, sizeof small), 0);
-    ASSERT_EQ(setsockopt(m_peer.Handle(), SOL_SOCKET, SO_RCVBUF, &small, sizeof small), 0);
-    const std::string payload(8000, 'p');
-    const double whole = static_cast<double>(payload.size() + 12);
-    double taken = 0;
-    double last = whole;
-    int sends = 0;
-    for (; sends < 1000 && last == whole; ++sends) {
-        last = SendPacket(payload);
-        if (last > 0) taken += last;
-    }
-    ASSERT_LT(sends, 1000) << "the system took every packet";
-    EXPECT_TRUE(last == -1.0 || (last >= 0 && last < whole)) << last;
+    std::string big(1 << 20, '\0');
+    for (size_t i = 0; i < big.size(); ++i) big[i] = static_cast<char>(i % 251);
+    const double whole = static_cast<double>(big.size() + 12);
+    const double taken = SendPacket(big);
+    ASSERT_GT(taken, 0.0);
+    ASSERT_LT(taken, whole);
+    EXPECT_EQ(SendPacket("not now"), -1.0);
 
     std::string received;
-    for (int idle = 0; idle < 50; ++idle) {
-        const std::string more = Waiting();
-        if (!more.empty()) idle = 0;
-        received += more;
-        poll(nullptr, 0, 2);
-    }
-    EXPECT_EQ(static_cast<double>(received.size()), taken);
+    ASSERT_TRUE(StepUntil([&] {
+        received += Waiting();
+        return received.size() >= big.size() + 12;
+    }));
+    // The system frees the socket's room as the peer acknowledges.
+    pollfd room{SocketAt(m_row)->m_handle, POLLOUT, 0};
+    ASSERT_EQ(poll(&room, 1, 2000), 1);
+    EXPECT_EQ(SendPacket("after"), 17.0);
+    received += m_peer.Receive(17);
+    const std::string expected = Bytes(Packet(big)) + Bytes(Packet("after"));
+    EXPECT_EQ(received.size(), expected.size());
+    EXPECT_TRUE(received == expected) << "the stream differs from byte "
+                                      << std::mismatch(received.begin(), received.end(), expected.begin(),
+                                                       expected.end()).first - received.begin();
 }
 
 }  // namespace socket_test

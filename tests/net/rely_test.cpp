@@ -271,6 +271,23 @@ TEST_F(Rely, ADatagramTheSystemRefusesFailsItsOwnSend)
     EXPECT_EQ(m_console.text, before);
 }
 
+// A datagram the system refuses with an error it names (port 0): the send
+// and its resend each write the system's text, the failed resend drops the
+// entry, and the reliable layer writes nothing of its own.
+TEST_F(Rely, AResendTheSystemRefusesWritesOnlyTheSystemsText)
+{
+    const std::string before = m_console.text;
+    const std::string refused = "Error (WSAEINVAL): invalid argument\n";
+    EXPECT_EQ(Num("network_send_udp", Args(sender, Text("127.0.0.1"), 0, BufferOf("nowhere"), 7)), -2.0);
+    EXPECT_EQ(m_console.text, before + refused);
+    EXPECT_EQ(Rely_PendingResends(), 1);
+
+    g_FakeNow += kRelyResendIntervalUS + 1;
+    Step();
+    EXPECT_EQ(Rely_PendingResends(), 0);
+    EXPECT_EQ(m_console.text, before + refused + refused);
+}
+
 // A sender that lets the system cut a run of equal datagrams (segmentation
 // offload) reaches our socket as one buffer: it still gives one data event a
 // datagram, each of its own size, in sending order.

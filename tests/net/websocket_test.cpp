@@ -260,6 +260,47 @@ TEST_F(WebSocketServer, ARawConnectionPassesEmptyMessagesAndAnswersAClose)
     EXPECT_TRUE(ConsoleHas("Connection closed, error code 1000.\n"));
 }
 
+// A frame the system takes only in part: the send answers -1 (not every
+// byte went), and so does a send while the rest waits; the rest goes with
+// the network passes, so the peer reads each frame whole and in order.
+TEST_F(WebSocketServer, AFrameTheSystemTakesInPartStillReachesThePeerWhole)
+{
+    const int32_t server = WsServer(true);
+    Peer peer = Join(server);
+    ASSERT_TRUE(peer.Send(Bytes(Request(kGoodHeaders))));
+    ASSERT_TRUE(StepUntil([&] { return HasEventOfType(1); }));
+    ASSERT_TRUE(peer.Receive(129).ends_with("\r\n\r\n"));
+    const int32_t row = std::stoi(EventsOfType(1)[0]["socket"]);
+    const int small = 4096;
+    ASSERT_EQ(setsockopt(SocketAt(row)->m_handle, SOL_SOCKET, SO_SNDBUF, &small, sizeof small), 0);
+
+    std::string big(1 << 20, '\0');
+    for (size_t i = 0; i < big.size(); ++i) big[i] = static_cast<char>(i % 251);
+    const auto sendRaw = [&](const std::string& bytes) {
+        return Num("network_send_raw", Args(row, BufferOf(bytes), static_cast<int32_t>(bytes.size()), 1));
+    };
+    EXPECT_EQ(sendRaw(big), -1.0);
+    EXPECT_EQ(sendRaw("not now"), -1.0);
+
+    const std::string frame = ServerFrame(WS_OPCODE_BINARY, big);
+    std::string received;
+    ASSERT_TRUE(StepUntil([&] {
+        char chunk[65536];
+        for (ssize_t got; (got = recv(peer.Handle(), chunk, sizeof chunk, MSG_DONTWAIT)) > 0;)
+            received.append(chunk, static_cast<size_t>(got));
+        return received.size() >= frame.size();
+    }));
+    pollfd room{SocketAt(row)->m_handle, POLLOUT, 0};
+    ASSERT_EQ(poll(&room, 1, 2000), 1);
+    EXPECT_EQ(sendRaw("after"), 5.0);
+    received += peer.Receive(7);
+    const std::string expected = frame + ServerFrame(WS_OPCODE_BINARY, "after");
+    EXPECT_EQ(received.size(), expected.size());
+    EXPECT_TRUE(received == expected) << "the stream differs from byte "
+                                      << std::mismatch(received.begin(), received.end(), expected.begin(),
+                                                       expected.end()).first - received.begin();
+}
+
 TEST_F(WebSocketServer, OwnClientTalksToOwnServer)
 {
     const int32_t server = WsServer();
