@@ -1,6 +1,7 @@
 // Variable pushes and pops per instance code, locals, dup and popz.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <string>
