@@ -1,6 +1,7 @@
 #include "runner/display/gui_size_builtins.h"
 
-#include "runner/core/value/conversions.h"
+#include <cmath>
+
 #include "runner/core/value/value.h"
 #include "runner/gfx/gr_frame.h"
 #include "runner/gfx/surface/surfaces.h"
@@ -21,7 +22,8 @@ double GuiSize_Extent(int32_t setSize, int32_t surfaceSize, int32_t backBufferSi
         size = !g_RoomDraw.guiMaximise && surfaceExists ? surfaceSize : backBufferSize;
     }
     const double divisor = scale == 0.0f ? 1.0 : static_cast<double>(scale);
-    return static_cast<double>(Real_TruncateToInt64(static_cast<double>(size) / divisor));
+    // Truncated as a real: the answer is a number, whatever an integer holds.
+    return std::trunc(static_cast<double>(size) / divisor);
 }
 
 void GuiSize_ResetMaximise()

@@ -8,6 +8,7 @@
 
 #include "runner/core/object/object_registry.h"
 #include "runner/core/random.h"
+#include "runner/gfx/texture/texture_load_manager.h"
 #include "runner/input/rollback_input/rollback_input.h"
 #include "runner/instance/instance.h"
 #include "runner/room/camera/camera_manager.h"
@@ -51,6 +52,15 @@ int64_t TriggerInputBits() { return RollbackInput_Width(ROLLBACK_INPUT_PAD_SHOUL
 int64_t WindowMouseInputBits() { return RollbackInput_Width(ROLLBACK_INPUT_MOUSE_WINDOW_X); }
 int64_t CameraSlots() { return g_CameraManager.Capacity(); }
 int64_t Cameras() { return g_CameraManager.Count(); }
+int64_t TexturePageRequests() { return g_pTextureLoadManager != nullptr ? g_pTextureLoadManager->PageRequestCount() : 0; }
+int64_t TextureGroupRequests()
+{
+    return g_pTextureLoadManager != nullptr ? g_pTextureLoadManager->GroupRequestCount() : 0;
+}
+int64_t TextureImageRequests()
+{
+    return g_pTextureLoadManager != nullptr ? g_pTextureLoadManager->ImageRequestCount() : 0;
+}
 int64_t RegistrySlots() { return g_ObjectRegistry.capacity; }
 int64_t RegistryObjects() { return g_ObjectRegistry.count; }
 int64_t RegistryFreeSlots() { return g_ObjectRegistry.freeIndexCount; }
@@ -91,6 +101,10 @@ constexpr RunnerGlobalValue kOthers[] = {
     {"rollback window-mouse bits", 14, &WindowMouseInputBits, RUNNER_GLOBAL_EVERY_START},
     {"camera slots", CCameraManager::kInitialSlots, &CameraSlots, RUNNER_GLOBAL_EACH_GAME},
     {"cameras", 0, &Cameras, RUNNER_GLOBAL_EACH_GAME},
+    // Loads the ended game queued point at its pages: none reaches the next.
+    {"texture page requests", 0, &TexturePageRequests, RUNNER_GLOBAL_EACH_GAME},
+    {"texture group requests", 0, &TextureGroupRequests, RUNNER_GLOBAL_EACH_GAME},
+    {"texture image requests", 0, &TextureImageRequests, RUNNER_GLOBAL_EACH_GAME},
     // The registry's first slots, their numbers stacked 127, 126, ..., 0.
     {"collector registry slots", kFirstRegistrySlots, &RegistrySlots, RUNNER_GLOBAL_PROCESS_START},
     {"collector registry objects", 0, &RegistryObjects, RUNNER_GLOBAL_PROCESS_START},

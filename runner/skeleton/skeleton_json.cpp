@@ -118,12 +118,13 @@ bool JsonReadVertices(json_object* item, int32_t vertexCount, const SkelSkeleton
     for (int32_t v = 0; v < vertexCount; ++v) {
         if (at >= values.size()) return context.Fail("Too few vertices in attachment " + attachment.name);
         const float bones = values[at++];
-        if (bones < 1.0f || bones > 64.0f || at + static_cast<size_t>(bones) * 4 > values.size())
+        // Each range test here refuses a value that is no number too.
+        if (!(bones >= 1.0f && bones <= 64.0f) || at + static_cast<size_t>(bones) * 4 > values.size())
             return context.Fail("Bad vertex weights in attachment " + attachment.name);
         attachment.bones.push_back(static_cast<int32_t>(bones));
         for (int32_t k = 0; k < static_cast<int32_t>(bones); ++k) {
             const float bone = values[at];
-            if (bone < 0.0f || bone >= static_cast<float>(data.bones.size()))
+            if (!(bone >= 0.0f && bone < static_cast<float>(data.bones.size())))
                 return context.Fail("Bad bone index in attachment " + attachment.name);
             attachment.bones.push_back(static_cast<int32_t>(bone));
             attachment.vertices.insert(attachment.vertices.end(), values.begin() + static_cast<long>(at) + 1,
@@ -189,7 +190,7 @@ std::shared_ptr<SkelAttachment> JsonReadAttachment(json_object* item, const std:
         const auto vertexCount = static_cast<int32_t>(mesh.regionUVs.size() / 2);
         if (!JsonReadVertices(item, vertexCount, data, mesh, context)) return nullptr;
         for (const float index : triangles) {
-            if (index < 0.0f || index >= static_cast<float>(vertexCount))
+            if (!(index >= 0.0f && index < static_cast<float>(vertexCount)))
                 return context.Fail("Triangle index outside the mesh: " + name), nullptr;
             mesh.triangles.push_back(static_cast<uint16_t>(index));
         }

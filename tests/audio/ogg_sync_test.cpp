@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cmath>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -47,6 +48,20 @@ TEST(OggSyncMix, MixingRampsTheGainAndSaturates)
     EXPECT_EQ(destination[1], 32767);
     EXPECT_EQ(destination[2], -32767);
     EXPECT_EQ(destination[3], 250);
+
+    // A gain past what an int holds saturates on the sample's own side.
+    const struct {
+        float gain;
+        int16_t mixed[4];
+    } cases[] = {{1.0e30f, {32767, -32767, 0, 32767}},
+                 {-1.0e30f, {-32767, 32767, 0, -32767}},
+                 {NAN, {-32767, -32767, -32767, -32767}}};
+    for (const auto& c : cases) {
+        int16_t into[4] = {0, 0, 0, 5};
+        const int16_t from[4] = {3, -3, 0, 1};
+        OggSyncGroup_MixInto(into, from, 4, c.gain, c.gain);
+        for (int32_t i = 0; i < 4; ++i) EXPECT_EQ(into[i], c.mixed[i]) << c.gain << " " << i;
+    }
 }
 
 // Sound 0 a WAV; 1 a 48000 Hz tone; 2 and 3 tones of one and two seconds at

@@ -1,6 +1,7 @@
 // Variable pushes and pops per instance code, locals, dup and popz.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -284,6 +285,36 @@ TEST_F(Variables, ContainerAndKeyFromTheStack)
     RValue_Release(&args[1]);
     RValue_Release(&array);
     RValue_Release(&object);
+}
+
+// The key of an array container is its real truncated as the processor
+// converts it: past the int range, or no number, it is the lowest int,
+// which names no element, so a store there changes nothing.
+TEST_F(Variables, ArrayKeysPastTheIntRangeStoreNothing)
+{
+    const struct {
+        double key;
+        int32_t stored;  // the element that holds "x"; -1 for none
+    } cases[] = {{1.9, 1}, {-0.5, 0}, {1.0e10, -1}, {-1.0e10, -1}, {NAN, -1}, {INFINITY, -1}};
+    for (const auto& c : cases) {
+        RValue array;
+        RValue_InitUndefined(&array);
+        Array_ElementForWrite(&array, 2);
+        RValue args[2];
+        RValue_CopyConstruct(&args[0], &array);
+        RValue_InitReal(&args[1], c.key);
+        TestUnit unit("push.s \"x\"\nconv.s.v\npush.v " + Ref(ArgumentId(1)) + " imm=-15\npush.v " +
+                      Ref(ArgumentId(0)) + " imm=-15\npop.v.v " + Ref(0) + " imm=-10\npush.d 0\nconv.d.v\nret.v\n");
+        RValue result = Real(0);
+        unit.Run(&result, 2, args);
+        for (int32_t i = 0; i < RefArray_Length(array.arr); ++i)
+            EXPECT_EQ(RValue_Kind(RefArray_Element(array.arr, i)) == VALUE_STRING, i == c.stored) << c.key << " " << i;
+        EXPECT_EQ(RefArray_Length(array.arr), 3) << c.key;
+        RValue_Release(&result);
+        RValue_Release(&args[0]);
+        RValue_Release(&args[1]);
+        RValue_Release(&array);
+    }
 }
 
 TEST_F(Variables, DupCopiesCountedValuesAndPopzReleasesStrings)

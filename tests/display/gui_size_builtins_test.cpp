@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -42,7 +43,7 @@ protected:
 TEST_F(GuiSize, TheBuiltinsSetTheSpaceTheGettersReport)
 {
     constexpr float kUnset = 2147483648.0f;
-    constexpr double kLowest = -9223372036854775808.0;
+    const double tiny = static_cast<double>(1e-40f);
     struct Case {
         const char* name;
         std::vector<double> args;
@@ -62,8 +63,9 @@ TEST_F(GuiSize, TheBuiltinsSetTheSpaceTheGettersReport)
         {"display_set_gui_maximize", {3, 2, 5, 6, 99}, 640, 540, 3, 2, 5, 6},
         // A scale of 0 counts as 1 when the size is worked out.
         {"display_set_gui_maximise", {0, 0}, 1920, 1080, 0, 0, kUnset, kUnset},
-        // A size past the 64-bit integers is the lowest one, as the processor converts it.
-        {"display_set_gui_maximise", {1e-40, 1e-40}, kLowest, kLowest, 1e-40f, 1e-40f, kUnset, kUnset},
+        // A size past every integer is still the truncated quotient, a real.
+        {"display_set_gui_maximise", {1e-40, 1e-40}, std::trunc(1920 / tiny), std::trunc(1080 / tiny), 1e-40f, 1e-40f,
+         kUnset, kUnset},
         // A set size leaves maximise mode and its scale and offsets.
         {"display_set_gui_size", {100, 50}, 100, 50, 1, 1, kUnset, kUnset},
         {"display_set_gui_size", {-1, -1}, 1920, 1080, 1, 1, kUnset, kUnset},

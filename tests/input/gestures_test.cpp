@@ -310,6 +310,15 @@ TEST_F(Gestures, TheSettingsRoundTripThroughTheirBuiltinsUnits)
     EXPECT_EQ(g_GestureSettings.dragTime, 250000);
     F_GestureGetDragTime(result, nullptr, nullptr, 0, nullptr);
     EXPECT_EQ(result.real, 0.25);
+    // Past the 64-bit integers, or no number: the lowest one, as the processor converts.
+    for (const double given : {1.0e300, -1.0e300, static_cast<double>(NAN), static_cast<double>(INFINITY)}) {
+        RValue_InitReal(&seconds, given);
+        F_GestureDragTime(result, nullptr, nullptr, 1, &seconds);
+        EXPECT_EQ(g_GestureSettings.dragTime, INT64_MIN) << given;
+    }
+    RValue_InitReal(&seconds, 9.0e12);
+    F_GestureDragTime(result, nullptr, nullptr, 1, &seconds);
+    EXPECT_EQ(g_GestureSettings.dragTime, 9000000000000000000);
     EXPECT_EQ(Gesture_SubtypeForKind(12, true), 76);
     EXPECT_EQ(Gesture_SubtypeForKind(13, false), -1);
 }

@@ -22,6 +22,7 @@
 #include "runner/core/object/weak_ref.h"
 #include "runner/core/random.h"
 #include "runner/gamedata/save_area.h"
+#include "runner/gfx/texture/texture_load_manager.h"
 #include "runner/room/camera/camera_manager.h"
 #include "runner/script/builtin_table.h"
 #include "runner/shell/runner_globals.h"
@@ -402,8 +403,8 @@ TEST(RunnerAtFiles, NamesWithAtSignsMoveIntoFolders)
 
 // Two games of one -exit chain, the first disturbing what the table of
 // initial values lists (the random table, the camera table past its first
-// slots, the collector's registry): each start reports the values that are
-// not at their initial state.
+// slots, the collector's registry, a texture group load left pending):
+// each start reports the values that are not at their initial state.
 OVCVarRow s_disturbRef{"test_disturb", 0};
 OVCVarRow* s_disturbRefs[] = {&s_disturbRef, nullptr};
 
@@ -443,8 +444,11 @@ void F_TestDisturb(RValue&, CInstance*, CInstance*, int32_t, RValue*)
         Struct_InitObject(&made);
         RValue_Release(&made);
     }
-    std::printf("disturbed: %d camera slots, %d registry slots\n", g_CameraManager.Capacity(),
-                g_ObjectRegistry.capacity);
+    // A headless run steps no load: the group's request and its page's stay.
+    g_pTextureLoadManager->LoadGroup(1, false, true);
+    std::printf("disturbed: %d camera slots, %d registry slots, %d + %d texture requests\n",
+                g_CameraManager.Capacity(), g_ObjectRegistry.capacity, g_pTextureLoadManager->GroupRequestCount(),
+                g_pTextureLoadManager->PageRequestCount());
 }
 
 int s_starts = 0;
@@ -477,6 +481,15 @@ TEST(RunnerMain, EachGameOfAnExitChainStartsFromTheTableOfInitialValues)
 {
     const std::string folder = MakeFolder("globals");
     gamedata::GameDescription game = PlainGame("Disturbing");
+    gamedata::TextureImageDescription image;
+    image.width = image.height = 1;
+    image.pixels = {0xFFFFFFFFu};
+    game.texturePageSize = 1;
+    game.images = {image, image};
+    game.images[0].name = "spr_inside";
+    game.images[1].name = "spr_outside";
+    game.texturePages = {{1, "png", true, 0}};
+    game.textureGroups = {{"Default", "", "", false, {0}}, {"Level", "", "", true, {1}}};
     game.codeEntries = {"qwl_GlobalScript_disturb"};
     game.scripts = {gamedata::ScriptDescription{"qwl_GlobalScript_disturb", 0}};
     game.globalInits = {0};
@@ -486,8 +499,8 @@ TEST(RunnerMain, EachGameOfAnExitChainStartsFromTheTableOfInitialValues)
     const ChildRun run = RunRunner(folder, "prog -headless -game first.win -exit second.win",
                                    {LinkDisturbingGame, PrepareDisturbingRun, 60});
     EXPECT_EQ(run.status, 0) << run.output;
-    EXPECT_TRUE(InOrder(run.output, {"start 1 checked\n", "disturbed: 32 camera slots", "start 2 checked\n",
-                                     "disturbed: 32 camera slots"}))
+    EXPECT_TRUE(InOrder(run.output, {"start 1 checked\n", "disturbed: 32 camera slots", "1 + 1 texture requests\n",
+                                     "start 2 checked\n", "disturbed: 32 camera slots", "1 + 1 texture requests\n"}))
         << run.output;
     EXPECT_EQ(run.output.find(" is "), std::string::npos) << run.output;
 }

@@ -118,6 +118,17 @@ TEST(SkeletonJson, BadSkeletonsAreRefusedWithTheReason)
         {"{" + bone + R"(, "slots": [{"name": "s", "bone": "root"}], "skins": [{"name": "default", "attachments":
             {"s": {"b": {"type": "boundingbox", "vertexCount": 3, "vertices": [1, 7, 0, 0, 1]}}}}]})",
          "Bad bone index in attachment b"},
+        // What no count or index holds: not a number.
+        {"{" + bone + R"(, "slots": [{"name": "s", "bone": "root"}], "skins": [{"name": "default", "attachments":
+            {"s": {"b": {"type": "boundingbox", "vertexCount": 3, "vertices": [1, NaN, 0, 0, 1]}}}}]})",
+         "Bad bone index in attachment b"},
+        {"{" + bone + R"(, "slots": [{"name": "s", "bone": "root"}], "skins": [{"name": "default", "attachments":
+            {"s": {"b": {"type": "boundingbox", "vertexCount": 3, "vertices": [NaN, 0, 0, 0, 1]}}}}]})",
+         "Bad vertex weights in attachment b"},
+        {"{" + bone + R"(, "slots": [{"name": "s", "bone": "root"}], "skins": [{"name": "default", "attachments":
+            {"s": {"m": {"type": "mesh", "path": "hand", "uvs": [0,0,1,0,1,1], "triangles": [0,1,NaN],
+                         "vertices": [0,0,1,0,1,1]}}}}]})",
+         "Triangle index outside the mesh: m"},
         {"{" + bone + R"(, "slots": [{"name": "s", "bone": "root"}], "skins": [{"name": "default", "attachments":
             {"s": {"b": {"type": "boundingbox", "vertexCount": 2, "vertices": [0, 0, 1, 1]}}}}]})",
          "A polygon needs 3 or more vertices: b"},

@@ -21,8 +21,11 @@ void OggSyncGroup_MixInto(int16_t* destination, const int16_t* source, int32_t s
     const float step = (to - from) / static_cast<float>(samples);
     for (int32_t i = 0; i < samples; ++i) {
         const float gain = from + step * static_cast<float>(i);
-        const auto value = Real_TruncateToInt32(std::trunc(gain * source[i] + destination[i]));
-        destination[i] = static_cast<int16_t>(std::clamp(value, -32767, 32767));
+        // Clamped as a number, so a gain no int holds still saturates on its
+        // own side; no number is the processor's lowest int, the bottom.
+        const float mixed = std::trunc(gain * source[i] + destination[i]);
+        const int32_t value = mixed >= 32767.0f ? 32767 : Real_TruncateToInt32(mixed);
+        destination[i] = static_cast<int16_t>(std::max(value, -32767));
     }
 }
 

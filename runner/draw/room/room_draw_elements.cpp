@@ -10,6 +10,7 @@
 #include "runner/draw/sprite/sprite_draw.h"
 #include "runner/gfx/batcher/batcher.h"
 #include "runner/gfx/batcher/batcher_device.h"
+#include "runner/gfx/draw_colour.h"
 #include "runner/gfx/gfx_builtins_internal.h"
 #include "runner/gfx/matrices.h"
 #include "runner/gfx/shader/constant_buffers.h"
@@ -24,11 +25,11 @@ namespace {
 
 constexpr float kElementIdentity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
 
+// The alpha is clamped as a number before it becomes a byte: one past the
+// byte is opaque, whatever an int would make of it.
 uint32_t LayerElement_VertexColour(uint32_t colour, float alpha)
 {
-    int32_t alphaByte = Real_TruncateToInt32(alpha * 255.0f);
-    alphaByte = alphaByte < 0 ? 0 : (alphaByte > 255 ? 255 : alphaByte);
-    return (static_cast<uint32_t>(alphaByte) << 24) | (colour & 0xFFFFFFu);
+    return (Colour_AlphaToByte(alpha) << 24) | (colour & 0xFFFFFFu);
 }
 
 // The four corners of clip space as one strip; a current shader gets the

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <utility>
 
+#include "runner/core/value/integer_arithmetic.h"
 #include "runner/draw/font/font.h"
 #include "runner/draw/font/font_sdf.h"
 #include "runner/draw/text/text.h"
@@ -38,7 +39,7 @@ int32_t TextDraw_AlignOffset(CFontQW* font, const uint32_t* line)
 {
     switch (GR_Text_GetHalign()) {
     case 1: return -(font->GetLineWidth(line, 0.0f) / 2);
-    case 2: return -font->GetLineWidth(line, 0.0f);
+    case 2: return Int32_WrapSub(0, font->GetLineWidth(line, 0.0f));
     default: return 0;
     }
 }
@@ -57,14 +58,16 @@ void TextDraw_Upright(float x, float y, const char* text, int32_t separation, in
     const int32_t h = font->GetLineHeight();
     const int32_t sep = separation < 0 ? h : separation;
     // The plain form lifts the block by the line height and the separations
-    // between lines; the colour form by one separation per line.
+    // between lines; the colour form by one separation per line. All in 32
+    // bits: a font's line height or a game's separation may be any int.
     const int32_t valign = GR_Text_GetValign();
+    const int32_t between = Int32_WrapMul(n - 1, sep);
     if (blockHeightByLines) {
-        if (valign == 1) y -= static_cast<float>((n * sep) / 2);
-        if (valign == 2) y -= static_cast<float>(n * sep);
+        if (valign == 1) y -= static_cast<float>(Int32_WrapMul(n, sep) / 2);
+        if (valign == 2) y -= static_cast<float>(Int32_WrapMul(n, sep));
     } else {
-        if (valign == 1) y -= static_cast<float>(h / 2) + static_cast<float>(((n - 1) * sep) / 2);
-        if (valign == 2) y -= static_cast<float>(h + (n - 1) * sep);
+        if (valign == 1) y -= static_cast<float>(h / 2) + static_cast<float>(between / 2);
+        if (valign == 2) y -= static_cast<float>(Int32_WrapAdd(h, between));
     }
     TextDraw_Passes(font, nullptr, [&](int32_t pass) {
         const float ox = pass == 0 ? font->effects.dropShadowOffsetX : 0.0f;
@@ -73,7 +76,7 @@ void TextDraw_Upright(float x, float y, const char* text, int32_t separation, in
             const uint32_t* line = lines[i].text;
             if (line[0] == 0) continue;
             drawLine(font, x + ox + static_cast<float>(TextDraw_AlignOffset(font, line)),
-                     y + oy + static_cast<float>(i * sep), line);
+                     y + oy + static_cast<float>(Int32_WrapMul(i, sep)), line);
         }
     });
 }

@@ -4,6 +4,7 @@
 
 #include "runner/core/console.h"
 #include "runner/core/string/utf8.h"
+#include "runner/core/value/integer_arithmetic.h"
 #include "runner/draw/font/font.h"
 #include "runner/draw/text/text.h"
 
@@ -137,5 +138,6 @@ int32_t GR_Text_StringHeight(const char* text, int32_t separation, int32_t wrapW
     if (lines.Count() == 0) return 0;
     const int32_t lineHeight = GR_Text_GetFontObject()->GetLineHeight();
     if (separation < 0) separation = lineHeight;
-    return lineHeight + (lines.Count() - 1) * separation;
+    // In 32 bits: a font's line height or a game's separation may be any int.
+    return Int32_WrapAdd(lineHeight, Int32_WrapMul(lines.Count() - 1, separation));
 }

@@ -344,6 +344,12 @@ void TextureLoadManager_Init()
     g_pTextureLoadManager->Init();
 }
 
+void TextureLoadManager_Shutdown()
+{
+    delete g_pTextureLoadManager;
+    g_pTextureLoadManager = nullptr;
+}
+
 void Shell_TextureLoadStep()
 {
     if (g_pTextureLoadManager != nullptr) g_pTextureLoadManager->Update();

@@ -173,8 +173,11 @@ void GR_Texture_SetPriority(int32_t textureId, int32_t priority);
 // "texture_N.ovtex" without a group. False when the name does not fit.
 bool TexturePage_FileName(const TexturePage* page, char* name, size_t capacity);
 
-// Start-up: makes the manager once.
+// Start-up: makes the manager when there is none, and initialises it.
 void TextureLoadManager_Init();
+// The run's end: the manager goes with every request it holds (they point
+// at the run's pages), so the next start-up makes a new one.
+void TextureLoadManager_Shutdown();
 
 // The texture load manager's per-frame step.
 void Shell_TextureLoadStep();

@@ -151,8 +151,9 @@ bool TilemapCells_Point(const TilemapCollisionSetup& setup, float x, float y)
     const float th = static_cast<float>(setup.tileset.tileHeight);
     const float column = std::floor((x - setup.originX) / tw);
     const float row = std::floor((y - setup.originY) / th);
-    if (column < 0.0f || column >= static_cast<float>(setup.map.width) || row < 0.0f ||
-        row >= static_cast<float>(setup.map.height))
+    // A point that is no number lies in no cell either.
+    if (!(column >= 0.0f && column < static_cast<float>(setup.map.width)) ||
+        !(row >= 0.0f && row < static_cast<float>(setup.map.height)))
         return false;
     const auto c = static_cast<int32_t>(column);
     const auto r = static_cast<int32_t>(row);

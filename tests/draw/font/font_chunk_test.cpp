@@ -184,6 +184,47 @@ TEST_F(FontChunk, MeasuresOfScalesPastTheIntRangeAreTheLowestInt)
     }
 }
 
+// Blocks of such lines, and of a game's separation, add up in 32 bits as
+// the processor adds them: measured, and placed by every alignment.
+TEST_F(FontChunk, BlocksOfLinesPastTheIntRangeAddUpIn32Bits)
+{
+    const double most = 2147483647.0;
+    const struct {
+        float xScale;
+        int32_t lineHeight;
+        const char* text;
+        double separation;
+        double height;  // string_height_ext
+    } cases[] = {
+        {1.0f, INT32_MAX, "A\nB", -1, 0},                // two lowest ints
+        {1.0f, INT32_MAX, "A\nB\nA", -1, INT32_MIN},     // three
+        {1.0f, 30, "A\nB\nA", most, 28},                 // 30 + 2 x (2^31 - 1)
+        {1.0f, 30, "A\nB\nA\nB", -2147483648.0, 120},    // a negative separation is the line height
+        {3.0e9f, 30, "AB\nAB", most, INT32_MIN + 29},    // lines no int measures, right-aligned
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.lineHeight << " " << c.text << " " << c.separation);
+        RecordSpec spec;
+        spec.glyphs = kGlyphs;
+        spec.xScale = c.xScale;
+        spec.lineHeight = c.lineHeight;
+        ASSERT_TRUE(Load(FontFile(spec))) << m_console.text;
+        EXPECT_EQ(Call("draw_set_font", {Font(0)}).error, "");
+        EXPECT_EQ(Num("string_height_ext", {S(c.text), R(c.separation), R(-1)}), c.height);
+        for (const double valign : {0.0, 1.0, 2.0})
+            for (const double halign : {0.0, 1.0, 2.0}) {
+                EXPECT_EQ(Call("draw_set_valign", {R(valign)}).error, "");
+                EXPECT_EQ(Call("draw_set_halign", {R(halign)}).error, "");
+                EXPECT_EQ(Call("draw_text", {R(0), R(0), S(c.text)}).error, "");
+                EXPECT_EQ(Call("draw_text_ext", {R(0), R(0), S(c.text), R(c.separation), R(-1)}).error, "");
+                EXPECT_EQ(Call("draw_text_ext_colour",
+                               {R(0), R(0), S(c.text), R(c.separation), R(-1), R(0), R(0), R(0), R(0), R(1)})
+                              .error,
+                          "");
+            }
+    }
+}
+
 TEST_F(FontChunk, LookupFallsBackAndKerningIsFound)
 {
     RecordSpec spec;

@@ -2,6 +2,7 @@
 // the built-ins, a shader that does not compile, and the choice of shader.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 
 #include "runner/core/console.h"
@@ -151,6 +152,12 @@ TEST_F(ShaderTest, UniformWritesLandWhereTheShaderReadsThem)
     int32_t written = 0;
     std::memcpy(&written, Shadow(count, 1).data(), 4);
     EXPECT_EQ(written, 7);
+    // Past the int range, or no number: the lowest int, as the processor converts it.
+    for (const double far : {-1.0e10, 3.0e9, static_cast<double>(NAN), static_cast<double>(INFINITY)}) {
+        Call("shader_set_uniform_i", {R(count), R(far)});
+        std::memcpy(&written, Shadow(count, 1).data(), 4);
+        EXPECT_EQ(written, INT32_MIN) << far;
+    }
 
     // 20 elements make one matrix; only a type-1 shader takes it transposed.
     std::vector<double> twenty;

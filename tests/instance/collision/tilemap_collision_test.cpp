@@ -129,6 +129,8 @@ TEST_F(TilemapCollision, EveryShapeFindsTheCellsThatDrawATile)
         {"point in the mirrored tile", "collision_point", {167, 60}, {0, 0}, true},
         {"point in a tile that draws nothing", "collision_point", {125, 75}, {0, 0}, false},
         {"point in a tile the mask removes", "collision_point", {160, 75}, {0, 0}, false},
+        {"point that is no number", "collision_point", {NAN, 53}, {0, 0}, false},
+        {"point in no row", "collision_point", {105, NAN}, {0, 0}, false},
         {"rectangle over empty cells", "collision_rectangle", {121, 70, 150, 83}, {0, 0}, false},
         {"rectangle reaching the last cell", "collision_rectangle", {150, 40, 200, 53}, {0, 0}, true},
         // Its first column is the lowest int, as the processor converts it.

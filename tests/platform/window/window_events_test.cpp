@@ -1,6 +1,7 @@
 // Events pushed into SDL's queue reach the window's handlers, and through
 // them the input layer, as virtual-key codes and button numbers; each test
 // reads the input state after the step that follows.
+#include <cmath>
 #include <cstring>
 #include <vector>
 
@@ -323,7 +324,9 @@ TEST(FrameTimer, AGameSpeedBelowOneCountsAsOne)
         int64_t due;
     };
     for (const Case& c :
-         {Case{60.0, -166666}, Case{30.9, -333333}, Case{0.5, -10000000}, Case{0.0, -10000000}, Case{-5.0, -10000000}})
+         {Case{60.0, -166666}, Case{30.9, -333333}, Case{0.5, -10000000}, Case{0.0, -10000000}, Case{-5.0, -10000000},
+          // Truncated as the processor does: past the 64-bit integers, or no number, is the lowest one.
+          Case{1.0e30, -10000000}, Case{static_cast<double>(NAN), -10000000}, Case{1.0e7, -1}})
         EXPECT_EQ(Runner_FrameTimerDueTime(c.fps), c.due) << c.fps;
 }
 

@@ -1,6 +1,9 @@
 // The camera and view built-ins as game code calls them: defaults of the
 // two ways of making a camera, matrices after a move, missing cameras, view
 // numbers out of range, and the reports of misuse.
+#include <cmath>
+#include <string>
+
 #include "runner/gfx/gfx_hooks.h"
 #include "runner/lang/type_builtins.h"
 #include "runner/script/script_builtins.h"
@@ -172,6 +175,36 @@ TEST_F(CameraBuiltins, ViewsOfTheCurrentRoom)
     EXPECT_EQ(Num("view_get_camera", {0}), 0);
     EXPECT_EQ(ErrorOf("view_set_visible", {0, 1}), "");
     g_RunRoom = m_room.get();
+}
+
+// A port or camera number is the rounded value as the processor converts it:
+// one past the int range, or no number, is the lowest int.
+TEST_F(CameraBuiltins, ViewNumbersPastTheIntRangeAreTheLowestInt)
+{
+    const double inf = INFINITY;
+    const struct {
+        const char* name;
+        double value;
+        int32_t stored;
+    } cases[] = {
+        {"view_set_xport", 2147483647.4, INT32_MAX}, {"view_set_xport", -2147483648.4, INT32_MIN},
+        {"view_set_xport", 2147483647.6, INT32_MIN}, {"view_set_xport", NAN, INT32_MIN},
+        {"view_set_yport", -1.0e10, INT32_MIN},      {"view_set_wport", inf, INT32_MIN},
+        {"view_set_hport", -inf, INT32_MIN},         {"view_set_camera", 3.0e9, INT32_MIN},
+        {"view_set_camera", 6.5, 6},
+    };
+    for (const auto& c : cases) {
+        m_room->m_Views[2] = RoomView{};
+        Call(c.name, {2, c.value});
+        const RoomView& view = m_room->m_Views[2];
+        const std::string name = c.name;
+        const int32_t stored = name == "view_set_xport"   ? view.portX
+                               : name == "view_set_yport" ? view.portY
+                               : name == "view_set_wport" ? view.portWidth
+                               : name == "view_set_hport" ? view.portHeight
+                                                          : view.cameraId;
+        EXPECT_EQ(stored, c.stored) << c.name << " " << c.value;
+    }
 }
 
 // A call that leaves out what a row declares reaches the handler with those
