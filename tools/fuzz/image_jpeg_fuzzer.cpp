@@ -6,10 +6,12 @@
 #include <cstdint>
 
 #include "image_fuzz_support.h"
+#include "tools/fuzz/image_claims.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size)
 {
     ImageFuzz_Quiet();
+    if (ImageFuzz_ClaimsVastCanvas(bytes, size)) return 0;
     const auto length = static_cast<uint32_t>(size);
     int32_t width = 0;
     int32_t height = 0;
