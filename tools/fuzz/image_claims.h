@@ -14,6 +14,14 @@
 
 constexpr int64_t kMostDecodedPixels = int64_t{1} << 27;
 
+// A size a header reader gave (read: it could), beyond the limit.
+inline bool ImageFuzz_IsVast(bool read, int32_t width, int32_t height)
+{
+    return read && int64_t{width} * height > kMostDecodedPixels;
+}
+
+// For data that goes where the runner tells images apart by their first
+// bytes (a sprite's file): a GIF or JPEG of a vast canvas.
 inline bool ImageFuzz_ClaimsVastCanvas(const uint8_t* bytes, size_t size)
 {
     const auto length = static_cast<uint32_t>(size);
@@ -21,5 +29,5 @@ inline bool ImageFuzz_ClaimsVastCanvas(const uint8_t* bytes, size_t size)
     if (kind != kImageKindGif && kind != kImageKindJpeg) return false;
     int32_t width = 0;
     int32_t height = 0;
-    return ImageData_GetSize(kind, bytes, length, &width, &height) && int64_t{width} * height > kMostDecodedPixels;
+    return ImageFuzz_IsVast(ImageData_GetSize(kind, bytes, length, &width, &height), width, height);
 }

@@ -11,11 +11,11 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size)
 {
     ImageFuzz_Quiet();
-    if (ImageFuzz_ClaimsVastCanvas(bytes, size)) return 0;
     const auto length = static_cast<uint32_t>(size);
     int32_t width = 0;
     int32_t height = 0;
-    Image_GetGIFSize(bytes, length, &width, &height);
+    // The decoder reads any data its library opens, whatever its first bytes.
+    if (ImageFuzz_IsVast(Image_GetGIFSize(bytes, length, &width, &height), width, height)) return 0;
     uint8_t* pixels = ReadGIF(bytes, length, &width, &height, false, true);
     ImageFuzz_Check(pixels, width, height);
     Image_FreeGIF(pixels);
