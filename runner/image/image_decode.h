@@ -7,9 +7,10 @@
 #include <cstdint>
 
 // An image of any size decodes, memory allowing; the texture layer decides
-// what a texture can hold. What keeps a small file from claiming a vast
-// image is that no decoder allocates more than its data can fill: pixels
-// are allocated as their rows arrive, or against what the data can hold.
+// what a texture can hold, and a failed allocation fails the decode. Damaged
+// data claims no more memory than it fills: pixels are allocated as their
+// rows arrive or against what the data can hold, and a GIF's screen, which
+// its one image need not fill, once the whole file has been read.
 
 // True when width x height is a size at all: both sides positive and within
 // 32 bits.
@@ -21,10 +22,14 @@ uint8_t* Image_AllocPixels(int32_t width, int32_t height, bool clear);
 // The pixels of an image whose rows arrive one by one: the block covers the
 // rows reached so far (doubling as it grows), new rows zero, and becomes the
 // whole image at Finish. Any step fails (false) when there is no memory;
-// the block is then freed with the rest.
+// the block is then freed with the rest. A pixel is 4 bytes unless the
+// rows hold something else (a GIF's colour indices, a byte each).
 class ImageRows {
 public:
-    ImageRows(int32_t width, int32_t height) : m_width(width), m_height(height) {}
+    ImageRows(int32_t width, int32_t height, int32_t bytesPerPixel = 4)
+        : m_width(width), m_height(height), m_bytesPerPixel(bytesPerPixel)
+    {
+    }
     ~ImageRows();
     ImageRows(const ImageRows&) = delete;
     ImageRows& operator=(const ImageRows&) = delete;
@@ -41,6 +46,7 @@ private:
 
     int32_t m_width;
     int32_t m_height;
+    int32_t m_bytesPerPixel;
     int64_t m_rows = 0;
     uint8_t* m_pixels = nullptr;
 };

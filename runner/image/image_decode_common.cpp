@@ -34,7 +34,7 @@ ImageRows::~ImageRows() { MM_Free(m_pixels); }
 bool ImageRows::Reach(int64_t rows)
 {
     if (rows <= m_rows) return true;
-    const uint64_t stride = static_cast<uint64_t>(m_width) * 4;
+    const uint64_t stride = static_cast<uint64_t>(m_width) * static_cast<uint64_t>(m_bytesPerPixel);
     auto* grown = static_cast<uint8_t*>(MemoryManager::TryAlloc(stride * static_cast<uint64_t>(rows), __FILE__,
                                                                  __LINE__, true));
     if (grown == nullptr) return false;
@@ -49,7 +49,7 @@ uint8_t* ImageRows::Row(int32_t y)
 {
     if (y < 0 || y >= m_height) return nullptr;
     if (y >= m_rows && !Reach(std::min<int64_t>(std::max<int64_t>(y + 1, m_rows * 2), m_height))) return nullptr;
-    return m_pixels + static_cast<size_t>(y) * static_cast<size_t>(m_width) * 4;
+    return m_pixels + static_cast<size_t>(y) * static_cast<size_t>(m_width) * static_cast<size_t>(m_bytesPerPixel);
 }
 
 bool ImageRows::Finish() { return Image_SizeAllowed(m_width, m_height) && Reach(m_height); }

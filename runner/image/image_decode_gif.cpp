@@ -1,5 +1,6 @@
 // GIF through giflib: the first image only, placed in its rectangle on the
 // logical screen; the rest of the screen stays transparent.
+#include <algorithm>
 #include <cstring>
 #include <gif_lib.h>
 
@@ -8,10 +9,6 @@
 #include "runner/image/image_decode.h"
 
 namespace {
-
-// No LZW code is shorter than a bit nor stands for more than 4096 pixels:
-// the most pixels a byte of data can give.
-constexpr uint64_t kGifPixelsPerByte = 8 * 4096;
 
 struct GifMemoryReader {
     const uint8_t* data;
@@ -108,36 +105,69 @@ int GifDecode_RowOfLine(int line, int height, bool interlaced)
     return -1;
 }
 
-// The first image's indices, coloured and clipped to the screen. False on
-// damaged image data.
-bool GifDecode_Raster(GifFileType* gif, const ColorMapObject* map, int transparent, uint8_t* pixels)
+// The first image as it was read, kept apart from the file's records, which
+// the descriptors of later images overwrite.
+struct GifFirstImage {
+    GifImageDesc place{};
+    bool hasMap = false;
+    int colourCount = 0;
+    GifColorType colours[256]{};
+    // The colour indices, a line each in the order the lines arrive; they
+    // grow with the lines the data gives.
+    ImageRows* lines = nullptr;
+
+    GifFirstImage() = default;
+    GifFirstImage(const GifFirstImage&) = delete;
+    GifFirstImage& operator=(const GifFirstImage&) = delete;
+    ~GifFirstImage() { delete lines; }
+};
+
+// The first image's place, colours and indices. False on damaged image data
+// or without memory.
+bool GifDecode_ReadFirstImage(GifFileType* gif, GifFirstImage* first)
 {
     const GifImageDesc& frame = gif->Image;
     if (frame.Width <= 0 || frame.Height <= 0) return false;
-    auto* line = static_cast<GifPixelType*>(
-        MemoryManager::TryAlloc(static_cast<uint64_t>(frame.Width), __FILE__, __LINE__, false));
-    if (line == nullptr) return false;
-    bool ok = true;
-    for (int i = 0; i < frame.Height && ok; ++i) {
-        ok = DGifGetLine(gif, line, frame.Width) != GIF_ERROR;
+    first->place = frame;
+    first->place.ColorMap = nullptr;
+    // An image's own colour table is the one its indices refer to.
+    const ColorMapObject* map = frame.ColorMap != nullptr ? frame.ColorMap : gif->SColorMap;
+    if (map != nullptr && map->Colors != nullptr) {
+        first->hasMap = true;
+        first->colourCount = std::clamp(map->ColorCount, 0, 256);
+        std::memcpy(first->colours, map->Colors, static_cast<size_t>(first->colourCount) * sizeof(GifColorType));
+    }
+    first->lines = new ImageRows(frame.Width, frame.Height, 1);
+    for (int i = 0; i < frame.Height; ++i) {
+        uint8_t* line = first->lines->Row(i);
+        if (line == nullptr || DGifGetLine(gif, line, frame.Width) == GIF_ERROR) return false;
+    }
+    return true;
+}
+
+// The first image's indices, coloured and clipped to the screen.
+void GifDecode_Raster(GifFirstImage* first, int transparent, int width, int height, uint8_t* pixels)
+{
+    if (!first->hasMap) return;
+    const GifImageDesc& frame = first->place;
+    for (int i = 0; i < frame.Height; ++i) {
         const int y = frame.Top + GifDecode_RowOfLine(i, frame.Height, frame.Interlace);
-        if (!ok || y < 0 || y >= gif->SHeight || map == nullptr) continue;
-        uint8_t* row = pixels + static_cast<size_t>(y) * static_cast<size_t>(gif->SWidth) * 4;
+        if (y < 0 || y >= height) continue;
+        const uint8_t* line = first->lines->Row(i);
+        uint8_t* row = pixels + static_cast<size_t>(y) * static_cast<size_t>(width) * 4;
         for (int x = 0; x < frame.Width; ++x) {
             const int screenX = frame.Left + x;
-            if (screenX >= gif->SWidth) break;
+            if (screenX >= width) break;
             const int index = line[x];
             uint8_t* out = row + static_cast<size_t>(screenX) * 4;
-            if (index < map->ColorCount) {
-                out[0] = map->Colors[index].Red;
-                out[1] = map->Colors[index].Green;
-                out[2] = map->Colors[index].Blue;
+            if (index < first->colourCount) {
+                out[0] = first->colours[index].Red;
+                out[1] = first->colours[index].Green;
+                out[2] = first->colours[index].Blue;
             }
             out[3] = index == transparent ? 0 : 255;
         }
     }
-    MM_Free(line);
-    return ok;
 }
 
 // Each transparent pixel takes the mean colour of the opaque pixels around
@@ -195,25 +225,18 @@ uint8_t* ReadGIF(const uint8_t* data, uint32_t size, int32_t* width, int32_t* he
     GifMemoryReader reader{data, size, 0};
     GifFileType* gif = GifDecode_Open(&reader);
     int transparent = -1;
-    uint8_t* pixels = nullptr;
-    // The first image is taken to cover the screen, so the data must be able
-    // to hold the screen's pixels: a few bytes cannot claim a vast one.
-    bool ok = gif != nullptr && Image_SizeAllowed(gif->SWidth, gif->SHeight) &&
-              static_cast<uint64_t>(gif->SWidth) * static_cast<uint64_t>(gif->SHeight) <= size * kGifPixelsPerByte &&
-              GifDecode_FindFirstImage(gif, &transparent);
-    if (ok) pixels = Image_AllocPixels(gif->SWidth, gif->SHeight, true);
-    if (pixels != nullptr) {
-        // An image's own colour table is the one its indices refer to.
-        const ColorMapObject* map = gif->Image.ColorMap != nullptr ? gif->Image.ColorMap : gif->SColorMap;
-        ok = GifDecode_Raster(gif, map, transparent, pixels);
-        if (ok && bleed && map != nullptr) GifDecode_Bleed(pixels, gif->SWidth, gif->SHeight, gif->Image);
-        ok = ok && GifDecode_ReadToEnd(gif);
-    }
-    if (!ok || pixels == nullptr) {
+    GifFirstImage first;
+    const bool whole = gif != nullptr && Image_SizeAllowed(gif->SWidth, gif->SHeight) &&
+                       GifDecode_FindFirstImage(gif, &transparent) && GifDecode_ReadFirstImage(gif, &first) &&
+                       GifDecode_ReadToEnd(gif);
+    // The screen may be far larger than the image on it, so its pixels are
+    // had only for a file read whole: damaged data never claims them.
+    uint8_t* pixels = whole ? Image_AllocPixels(gif->SWidth, gif->SHeight, true) : nullptr;
+    if (pixels == nullptr) {
         g_ErrorConsole->Output("ReadGIF :: a GIF error occured\n");
-        MM_Free(pixels);
-        pixels = nullptr;
     } else {
+        GifDecode_Raster(&first, transparent, gif->SWidth, gif->SHeight, pixels);
+        if (bleed && first.hasMap) GifDecode_Bleed(pixels, gif->SWidth, gif->SHeight, first.place);
         *width = gif->SWidth;
         *height = gif->SHeight;
     }

@@ -29,17 +29,16 @@ void JpegDecode_ErrorExit(j_common_ptr info)
     std::longjmp(error->jump, 1);
 }
 
-// Data that ends before the image does, at the end of the data or at a
-// marker, fails the decode at once: libjpeg would go on making up every
-// remaining row of the size the header claims, so a few bytes could fill
-// gigabytes. Other warnings are not worth a line each.
+// Data that ends before the image does fails the decode at once: there is
+// nothing after it to read, and libjpeg would go on making up every
+// remaining row of the size the header claims. An image whose data stops
+// at a marker is shown as libjpeg makes it, the rest of its rows filled.
+// Other warnings are not worth a line each.
 void JpegDecode_EmitMessage(j_common_ptr info, int level)
 {
     if (level >= 0) return;
     ++info->err->num_warnings;
-    const int code = info->err->msg_code;
-    if (code == JWRN_JPEG_EOF || code == JWRN_HIT_MARKER)
-        std::longjmp(reinterpret_cast<JpegErrorManager*>(info->err)->jump, 1);
+    if (info->err->msg_code == JWRN_JPEG_EOF) std::longjmp(reinterpret_cast<JpegErrorManager*>(info->err)->jump, 1);
 }
 
 struct JpegDecodeState {
@@ -92,7 +91,7 @@ bool JpegDecode_Run(JpegDecodeState* state, const uint8_t* data, uint32_t size, 
         static_cast<uint64_t>(width) * static_cast<uint64_t>(components), __FILE__, __LINE__, false));
     if (state->row == nullptr) return false;
     // The header's size alone allocates nothing: the image grows with the
-    // rows the data gives.
+    // rows decoded, so data cut short fails having claimed only what it filled.
     state->image = new ImageRows(static_cast<int32_t>(width), static_cast<int32_t>(height));
     while (state->info.output_scanline < height) {
         const auto y = static_cast<int32_t>(state->info.output_scanline);

@@ -427,7 +427,8 @@ TEST(ImageDecode, BrokenDataFailsCleanly)
     std::vector<uint8_t> hugeGif = gif;
     EXPECT_EQ(hugeGif[25], 0x2C);
     for (const size_t at : {6, 7, 8, 9, 30, 31, 32, 33}) hugeGif[at] = 0xFF;
-    // The screen alone vast, its image as small as before.
+    // The screen alone vast, its image as small as before: a GIF as good as
+    // any, but not once it is cut short.
     std::vector<uint8_t> vastScreen = gif;
     for (const size_t at : {6, 7, 8, 9}) vastScreen[at] = 0xFF;
     std::vector<uint8_t> innerMismatch = gamedata::EncodeFioqBzip2(pixels.data(), 40, 30);
@@ -455,11 +456,11 @@ TEST(ImageDecode, BrokenDataFailsCleanly)
         {"gif cut", Cut(gif, gif.size() / 2)},
         {"gif header only", Cut(gif, 8)},
         {"gif image larger than its data", hugeGif},
-        {"gif screen larger than its data", vastScreen},
+        {"gif of a vast screen without its trailer", Cut(vastScreen, vastScreen.size() - 1)},
         {"gif without its trailer", Cut(gif, gif.size() - 1)},
         {"jpeg cut in its header", Cut(jpeg, 30)},
         {"jpeg cut in its pixels", Cut(jpeg, jpeg.size() - 40)},
-        {"jpeg larger than its data", JpegWithSize(jpeg, 60000, 60000)},
+        {"jpeg of a vast size cut in its pixels", JpegWithSize(Cut(jpeg, jpeg.size() - 40), 60000, 60000)},
     };
     for (const BrokenCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -492,8 +493,10 @@ TEST(ImageDecode, BrokenDataFailsCleanly)
 }
 
 // An image of any size is read, whatever the largest texture: strips far
-// wider than any texture, a PNG wider than 16 bits of pixels; a header's
-// size is read as it is.
+// wider than any texture, a PNG wider than 16 bits of pixels, a GIF screen
+// far larger than the one small image its data holds, a JPEG whose data
+// stops at a marker long before its rows do (libjpeg fills the rest); a
+// header's size is read as it is.
 TEST(ImageDecode, ImagesOfAnySizeAreRead)
 {
     struct LargeCase {
@@ -512,12 +515,18 @@ TEST(ImageDecode, ImagesOfAnySizeAreRead)
     const uint64_t pixels = uint64_t{65535} * 64;
     std::vector<uint8_t> runs;
     for (uint64_t i = 0; i < (pixels + 8223) / 8224; ++i) runs.insert(runs.end(), {0x7F, 0xFF});
+    std::vector<uint8_t> grey16(16 * 16, 0x80);
     const std::vector<LargeCase> cases = {
         {"png strip", EncodePng(PNG_FORMAT_RGBA, wide, 2, strip.data()), wide, 2, 0xC80000FFu},
         {"jpeg strip", EncodeJpeg(20000, 8, 1, greys.data()), 20000, 8, 0x808080FFu},
         {"gif strip", EncodeGif(20000, 1, GifFrame{0, 0, 20000, 1, std::vector<uint8_t>(20000, 3)}, colours), 20000,
          1, 0x0A0B0CFFu},
         {"fioq of the widest", FioqBytes(65535, 64, runs), 65535, 64, 0x000000FFu},
+        {"gif screen far larger than its image",
+         EncodeGif(3000, 2000, GifFrame{2996, 1997, 4, 3, std::vector<uint8_t>(12, 1)}, colours), 3000, 2000,
+         0x040506FFu},
+        {"jpeg whose data stops at a marker", JpegWithSize(EncodeJpeg(16, 16, 1, grey16.data()), 2000, 1000), 2000,
+         1000, 0x808080FFu},
     };
     for (const LargeCase& c : cases) {
         SCOPED_TRACE(c.name);

@@ -130,13 +130,11 @@ void StagesSurface(CInstance* self, CInstance* other, qwl::Value* surface, doubl
     qwl::CallBuiltin(self, other, ignored.get(), g_refSurfaceResetTarget);
 }
 
-// The page index as a real, as texture_set_stage reads texture pages.
 void StagesBind(CInstance* self, CInstance* other, qwl::Value& surface)
 {
     qwl::Value texture, stage(1.0), ignored;
     qwl::CallBuiltin(self, other, texture.get(), g_refSurfaceGetTexture, surface);
-    qwl::Value page(RValue_ToReal(texture.get()));
-    qwl::CallBuiltin(self, other, ignored.get(), g_refTextureSetStage, stage, page);
+    qwl::CallBuiltin(self, other, ignored.get(), g_refTextureSetStage, stage, texture);
 }
 
 void StagesBefore(CInstance* self, CInstance* other)

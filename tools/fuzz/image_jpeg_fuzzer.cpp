@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "image_fuzz_support.h"
+#include "tools/fuzz/image_claims.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size)
 {
@@ -13,7 +14,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size)
     const auto length = static_cast<uint32_t>(size);
     int32_t width = 0;
     int32_t height = 0;
-    Image_GetJPEGSize(bytes, length, &width, &height);
+    // The decoder reads any data its library opens, whatever its first bytes.
+    if (ImageFuzz_IsVast(Image_GetJPEGSize(bytes, length, &width, &height), width, height)) return 0;
     uint8_t* pixels = ReadJPEG(bytes, length, &width, &height, false);
     ImageFuzz_Check(pixels, width, height);
     Image_FreeJPEG(pixels);

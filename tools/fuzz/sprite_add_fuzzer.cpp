@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "tools/fuzz/action_game.h"
+#include "tools/fuzz/image_claims.h"
 #include "tools/gamedata/image_fixtures.h"
 
 namespace {
@@ -120,6 +121,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size)
         break;
     }
     default:
+        if (ImageFuzz_ClaimsVastCanvas(bytes + 2, size - 2)) return 0;
         s_file = "input.png";
         action_game::Put(s_file, bytes + 2, size - 2);
         break;

@@ -243,7 +243,10 @@ ShaderTextureArg ShaderBuiltin_Texture(const RValue* value, int32_t* page)
     if (TextureArg_MakeResident(value, page)) return ShaderTextureArg::Page;
     int32_t entryPage = -1;
     if (TextureArg_PageOfEntry(value, &entryPage)) return ShaderTextureArg::Neither;
-    const double index = RValue_Kind(value) == VALUE_REAL ? value->real : -2.0;
+    int64_t number = 0;
+    const double index = RValue_Kind(value) == VALUE_REAL      ? value->real
+                         : TextureArg_Number(value, &number) ? static_cast<double>(number)
+                                                               : -2.0;
     return index == -1.0 || (index >= 0.0 && index < TexturePages_Count()) ? ShaderTextureArg::Nothing
                                                                            : ShaderTextureArg::Neither;
 }

@@ -7,6 +7,8 @@
 #include <string>
 
 #include "runner/buffers/buffer_hooks.h"
+#include "runner/gfx/texture/texture_page_entry.h"
+#include "runner/gfx/texture/texture_pages.h"
 #include "tests/gfx/batcher/vertex_test_support.h"
 
 namespace vertex_buffers_test {
@@ -212,6 +214,15 @@ TEST_F(VertexBufferTest, SubmitChecksComeBeforeAnyDrawing)
     RValue_InitInt(&integer, 12345);
     EXPECT_EQ(ErrorOf("vertex_submit", {buffer, 4, integer}),
               "vertex_submit: trying to use a texture that does not exist");
+    // The pointer sprite_get_texture gives names a page entry, whose page draws.
+    const uint32_t white = 0xFFFFFFFFu;
+    TexturePageEntry entry{};
+    entry.texture = static_cast<int16_t>(GR_Texture_Create(1, 1, 6, &white, 4));
+    RValue pointer{};
+    pointer.kind = VALUE_PTR;
+    pointer.v64 = TexturePageEntry_Register(&entry);
+    EXPECT_EQ(ErrorOf("vertex_submit", {buffer, 4, pointer}), "");
+    TexturePageEntry_Unregister(&entry);
     EXPECT_EQ(ErrorOf("vertex_freeze", {}), "vertex_freeze: Illegal argument count");
 
     qwl::Value positions = Buffer();

@@ -258,4 +258,47 @@ TEST_F(ShaderTest, ChoosingAShaderAppliesItOnceAndLayoutsFollowTheVertexFormat)
     EXPECT_EQ(Call("texture_get_texel_height", {R(-1)}).number, 1.0);
 }
 
+// A texture argument is the value that names the texture, of whatever kind
+// it comes: the 64-bit integer of surface_get_texture, the pointer of
+// sprite_get_texture (a handle to a page entry), a 32-bit integer or a real.
+TEST_F(ShaderTest, TextureArgumentsOfEveryKindBindTheirTexture)
+{
+    const int32_t page = DrawPage(kBatcherRed, kBatcherRed, kBatcherRed, kBatcherRed);
+    const ShaderOutcome surface = Call("surface_create", {R(8), R(4)});
+    const RValue surfaceTexture = Call("surface_get_texture", {surface.reference}).integer;
+    ASSERT_EQ(RValue_Kind(&surfaceTexture), VALUE_INT64);
+    TexturePageEntry entry{};
+    entry.texture = static_cast<int16_t>(page);
+    RValue pointer{};
+    pointer.kind = VALUE_PTR;
+    pointer.v64 = TexturePageEntry_Register(&entry);
+    RValue int32{};
+    int32.kind = VALUE_INT32;
+    int32.v32 = page;
+    struct TextureCase {
+        const char* name;
+        RValue value;
+        int32_t page;
+        double texelWidth;
+    };
+    const TextureCase cases[] = {
+        {"surface_get_texture", surfaceTexture, static_cast<int32_t>(surfaceTexture.v64), 1.0 / 8},
+        {"an entry's pointer", pointer, page, 0.5},
+        {"a 32-bit page index", int32, page, 0.5},
+        {"a real page index", R(page), page, 0.5},
+    };
+    for (const TextureCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        Call("texture_set_stage", {R(3), R(-1)});
+        ASSERT_EQ(Graphics::GetAppliedTexture(3), nullptr);
+        Call("texture_set_stage", {R(3), c.value});
+        EXPECT_NE(Graphics::GetAppliedTexture(3), nullptr);
+        EXPECT_EQ(Graphics::GetAppliedTexture(3), GR_Texture_GetDeviceTexture(c.page));
+        EXPECT_EQ(Call("texture_get_texel_width", {c.value}).number, c.texelWidth);
+    }
+    Call("texture_set_stage", {R(3), R(-1)});
+    TexturePageEntry_Unregister(&entry);
+    Call("surface_free", {surface.reference});
+}
+
 }  // namespace

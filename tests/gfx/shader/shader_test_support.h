@@ -87,6 +87,7 @@ struct ShaderOutcome {
     std::string text;
     std::string error;  // the message of a thrown report, else empty
     RValue reference{};  // a reference result as it came (references hold no count)
+    RValue integer{};    // an integer or pointer result as it came
 };
 
 class ShaderTest : public BatcherTest {
@@ -157,6 +158,8 @@ protected:
         if (RValue_Kind(&result) == VALUE_REAL) outcome.number = result.real;
         if (RValue_Kind(&result) == VALUE_STRING) outcome.text = result.str->Text();
         if (RValue_Kind(&result) == VALUE_REF) outcome.reference = result;
+        const int32_t kind = RValue_Kind(&result);
+        if (kind == VALUE_INT32 || kind == VALUE_INT64 || kind == VALUE_PTR) outcome.integer = result;
         RValue_Release(&result);
         return outcome;
     }
