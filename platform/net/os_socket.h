@@ -124,6 +124,9 @@ int OsSocket_Wait(int handle, bool forWriting, int milliseconds);
 // last of each sort wins and IPv4 is preferred over native IPv6. False when
 // there is no result; `code` is the resolver's answer (0 on success).
 bool OsSocket_Resolve(const char* host, sockaddr_in6* address, int* code);
+// The same for "localhost" and dotted IPv4 texts, which need no resolver and
+// always give the same address; false for any other text.
+bool OsSocket_ResolveWithoutResolver(const char* host, sockaddr_in6* address);
 // The choice among a resolver's results, as above.
 bool OsSocket_ChooseAddress(const addrinfo* results, sockaddr_in6* address);
 // The numeric text of an address: dotted for IPv4 and IPv4-mapped IPv6,

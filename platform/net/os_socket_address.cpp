@@ -56,21 +56,27 @@ bool OsSocket_ChooseAddress(const addrinfo* results, sockaddr_in6* address)
     return true;
 }
 
+bool OsSocket_ResolveWithoutResolver(const char* host, sockaddr_in6* address)
+{
+    if (host == nullptr) return false;
+    if (std::strcmp(host, "localhost") == 0) host = "127.0.0.1";
+    sockaddr_in four{};
+    if (inet_pton(AF_INET, host, &four.sin_addr) != 1) return false;
+    four.sin_family = AF_INET;
+    MapIPv4(four, address);
+    return true;
+}
+
 bool OsSocket_Resolve(const char* host, sockaddr_in6* address, int* code)
 {
     if (host == nullptr) {
         *code = EAI_NONAME;
         return false;
     }
-    if (std::strcmp(host, "localhost") == 0) host = "127.0.0.1";
     // A dotted IPv4 address needs no resolver (which opens sockets of its
     // own to see which families are configured): datagram sends name their
     // target on every call.
-    sockaddr_in four{};
-    if (inet_pton(AF_INET, host, &four.sin_addr) == 1) {
-        four.sin_family = AF_INET;
-        *address = sockaddr_in6{};
-        MapIPv4(four, address);
+    if (OsSocket_ResolveWithoutResolver(host, address)) {
         *code = 0;
         return true;
     }

@@ -23,11 +23,11 @@ void SendUdp(RValue& result, RValue* args, const char* name, bool framed)
 {
     NetCheckWallpaper(name);
     SetResult(result, -1);
-    const int32_t id = Arg_GetInt32(args, 0);
+    const int32_t id = SendInt32Arg(args, 0);
     const char* host = Arg_GetString(args, 1);
-    const auto port = static_cast<uint32_t>(Arg_GetInt32(args, 2));
-    const auto buffer = static_cast<int32_t>(Arg_GetRef(args, 3, REFTYPE_BUFFER, true));
-    SetResult(result, Network_SendUDP(id, host, port, buffer, Arg_GetInt32(args, 4), framed));
+    const auto port = static_cast<uint32_t>(SendInt32Arg(args, 2));
+    const int32_t buffer = SendBufferIdArg(args, 3);
+    SetResult(result, Network_SendUDP(id, host, port, buffer, SendInt32Arg(args, 4), framed));
 }
 
 }  // namespace
@@ -37,10 +37,10 @@ void F_NetworkSendPacket(RValue& result, CInstance*, CInstance*, int32_t, RValue
     NetCheckWallpaper("network_send_packet");
     SetResult(result, -1);
     MutexLock lock(Socket_Mutex());
-    ovSocket* socket = SocketOf(Arg_GetInt32(args, 0), false);
-    IBuffer* buffer = BufferArg(args, 1);
+    ovSocket* socket = SocketOf(SendInt32Arg(args, 0), false);
+    IBuffer* buffer = SendBufferArg(args, 1);
     if (socket == nullptr || buffer == nullptr) return;
-    const int32_t size = ClampToBuffer(buffer, Arg_GetInt32(args, 2));
+    const int32_t size = ClampToBuffer(buffer, SendInt32Arg(args, 2));
     if (socket->m_raw && Socket_IsStreamKind(socket->m_kind))
         g_DebugConsole->Output(
             "WARNING: network_send_packet() called on RAW socket - you appear to be mixing raw/non-raw APIs.\n");

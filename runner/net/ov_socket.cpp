@@ -11,19 +11,6 @@
 #include "runner/net/socket_table.h"
 #include "runner/net/websocket_client.h"
 
-bool Socket_IsStreamKind(uint32_t kind)
-{
-    return kind == SOCKET_KIND_TCP || kind == SOCKET_KIND_STREAM_OTHER || kind == SOCKET_KIND_WS ||
-           kind == SOCKET_KIND_WSS;
-}
-
-bool Socket_IsWebSocketKind(uint32_t kind) { return kind == SOCKET_KIND_WS || kind == SOCKET_KIND_WSS; }
-
-bool Socket_IsDatagramKind(uint32_t kind)
-{
-    return kind == SOCKET_KIND_UDP || kind == SOCKET_KIND_DATAGRAM_A || kind == SOCKET_KIND_DATAGRAM_B;
-}
-
 ovSocket::ovSocket(uint32_t kind) : m_handle(kOsSocketNone), m_kind(kind) {}
 
 ovSocket::ovSocket(int handle, uint32_t kind, bool withReceiveBuffer) : m_handle(handle), m_kind(kind)
@@ -110,56 +97,6 @@ int64_t ovSocket::RecvFrom(void* buffer, int32_t length, int flags, const char**
     *addressText = s_text;
     *port = count >= 0 ? OsSocket_AddressPort(reinterpret_cast<const sockaddr*>(&from)) : 0;
     return count;
-}
-
-int64_t ovSocket::Send(const void* data, int64_t length)
-{
-    if (length < 0) return -1;
-    if (HasUnsent() && !SendUnsent()) return -1;
-    return OsSocket_Send(m_handle, data, static_cast<size_t>(length), static_cast<int>(m_flags));
-}
-
-int64_t ovSocket::SendWhole(const void* data, int64_t length)
-{
-    const int64_t sent = Send(data, length);
-    if (sent >= 0 && sent < length) {
-        const auto* bytes = static_cast<const uint8_t*>(data);
-        m_unsent.assign(bytes + sent, bytes + length);
-        m_unsentFrom = 0;
-    }
-    return sent;
-}
-
-bool ovSocket::SendUnsent()
-{
-    if (m_unsent.empty()) return true;
-    const int64_t sent = OsSocket_Send(m_handle, m_unsent.data() + m_unsentFrom, m_unsent.size() - m_unsentFrom,
-                                       static_cast<int>(m_flags));
-    if (sent > 0) m_unsentFrom += static_cast<size_t>(sent);
-    // A connection the system no longer serves takes the rest with it.
-    const bool broken = sent < 0 && OsSocket_LastError() != OS_SOCKET_EWOULDBLOCK;
-    if (!broken && m_unsentFrom < m_unsent.size()) return false;
-    m_unsent.clear();
-    m_unsentFrom = 0;
-    return !broken;
-}
-
-int32_t ovSocket::SendTo(const char* host, uint32_t port, const void* data, int32_t length)
-{
-    sockaddr_in6 address{};
-    int code = 0;
-    const bool resolved = OsSocket_Resolve(host, &address, &code);
-    g_SocketLastResult = code;
-    // An unknown host is a failure whatever the resolver answered.
-    if (!resolved) return code < 0 ? code : -1;
-    address.sin6_port = htons(static_cast<uint16_t>(port));
-    const int64_t sent = OsSocket_SendTo(m_handle, data, static_cast<size_t>(length), static_cast<int>(m_flags),
-                                         reinterpret_cast<const sockaddr*>(&address), sizeof address);
-    if (sent < 0) {
-        Socket_PrintLastError();
-        return -2;
-    }
-    return sent == length ? 0 : -3;
 }
 
 int32_t ovSocket::BytesAvailable() { return m_handle == kOsSocketNone ? 0 : OsSocket_BytesAvailable(m_handle); }

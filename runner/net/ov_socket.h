@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include <netinet/in.h>
 #include <sys/socket.h>
 
 #include "runner/net/websocket_frame.h"
@@ -50,9 +51,16 @@ constexpr uint64_t kMaxPacketBytes = 64ull * 1024 * 1024;
 constexpr int32_t kSocketReceiveBufferSize = 65536;
 constexpr int32_t kAcceptedReceiveBufferSize = 4096;
 
-bool Socket_IsStreamKind(uint32_t kind);
-bool Socket_IsDatagramKind(uint32_t kind);
-bool Socket_IsWebSocketKind(uint32_t kind);
+inline bool Socket_IsStreamKind(uint32_t kind)
+{
+    return kind == SOCKET_KIND_TCP || kind == SOCKET_KIND_STREAM_OTHER || kind == SOCKET_KIND_WS ||
+           kind == SOCKET_KIND_WSS;
+}
+inline bool Socket_IsDatagramKind(uint32_t kind)
+{
+    return kind == SOCKET_KIND_UDP || kind == SOCKET_KIND_DATAGRAM_A || kind == SOCKET_KIND_DATAGRAM_B;
+}
+inline bool Socket_IsWebSocketKind(uint32_t kind) { return kind == SOCKET_KIND_WS || kind == SOCKET_KIND_WSS; }
 
 class ovSocket {
 public:
@@ -63,7 +71,7 @@ public:
     ovSocket(const ovSocket&) = delete;
     ovSocket& operator=(const ovSocket&) = delete;
 
-    // The platform layer (socket_os_calls.cpp).
+    // The platform layer (ov_socket.cpp; the sends in socket_send.cpp).
     int32_t CreateOSSocket();
     int32_t Bind(const sockaddr* address, socklen_t length);
     int32_t Listen(int32_t backlog);
@@ -83,7 +91,6 @@ public:
     // Offers the kept rest to the system once; true when none is left.
     bool SendUnsent();
     bool HasUnsent() const { return !m_unsent.empty(); }
-    int32_t SendTo(const char* host, uint32_t port, const void* data, int32_t length);
     int32_t BytesAvailable();
     int32_t SetTimeouts(uint32_t receiveMs, uint32_t sendMs);
     int32_t SetAvoidTimeWait();
@@ -100,7 +107,7 @@ public:
     void ProcessConnect();
     int32_t ProcessHandshake();
 
-    // Framing and reading (socket_framing.cpp, socket_read.cpp).
+    // Framing and reading (socket_send.cpp, socket_framing.cpp, socket_read.cpp).
     int64_t SendPacket(const uint8_t* data, int32_t size);
     int64_t SendDatagram(const char* host, uint32_t port, const uint8_t* data, int32_t size, bool framed);
     bool UnpackPacket(const uint8_t** cursor, const uint8_t** end, const uint8_t** payload, int32_t* size);
@@ -179,6 +186,17 @@ private:
     // The rest of a packet the system took only in part, from m_unsentFrom on.
     std::vector<uint8_t> m_unsent;
     size_t m_unsentFrom = 0;
+    // The last host text a datagram went to that names its address without
+    // the resolver (SendTo), and that address: a game names its peer on
+    // every send, and reading the text again would give the same address.
+    char m_datagramHost[16] = "";
+    sockaddr_in6 m_datagramAddress{};
+
+    // SendWhole for a length known not to be negative, and one datagram to
+    // a host (0 when the system took it whole, else negative): both inlined
+    // into the sends of socket_send.cpp.
+    int64_t SendKeepingRest(const void* data, int64_t length);
+    int32_t SendTo(const char* host, uint32_t port, const void* data, int32_t length);
 
     bool TakeCarry(const uint8_t** cursor, const uint8_t** end);
     void KeepInCarry(const uint8_t* from, const uint8_t* end);

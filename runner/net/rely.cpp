@@ -63,7 +63,8 @@ struct RelyState {
     std::vector<uint8_t> scratch;
 };
 
-RelyState& State()
+// Inlined where it is used: each send asks for it several times.
+[[gnu::always_inline]] inline RelyState& State()
 {
     static RelyState state;
     return state;
@@ -151,7 +152,9 @@ void QueueResend(int32_t index, int32_t socketId, const char* host, uint32_t por
     RelyState& state = State();
     ResendEntry& entry = state.entries[static_cast<size_t>(index)];
     entry.sequence = sequence;
-    entry.host.assign(host != nullptr ? host : "");
+    // A pooled entry mostly served the same peer before.
+    const char* text = host != nullptr ? host : "";
+    if (entry.host != text) entry.host.assign(text);
     entry.port = port;
     entry.socketId = socketId;
     entry.lastSend = Network_NowUS();

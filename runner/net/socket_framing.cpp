@@ -1,55 +1,11 @@
-// The engine's packet framing: a 12-byte header (magic, header size,
-// payload size) in front of every packet, and taking packets back out of
-// received bytes, keeping a partial one for the next read.
+// Taking the engine's packets (a 12-byte header of magic, header size and
+// payload size, then the payload) back out of received bytes, keeping a
+// partial one for the next read. Sending them: socket_send.cpp.
 #include <cstring>
 
-#include "runner/core/command_line.h"
 #include "runner/core/console.h"
 #include "runner/net/net_bytes.h"
 #include "runner/net/ov_socket.h"
-#include "runner/net/socket_table.h"
-
-namespace {
-
-void WriteHeader(uint8_t* bytes, int32_t size)
-{
-    Net_WriteU32(bytes, kPacketMagic);
-    Net_WriteU32(bytes + 4, kPacketHeaderSize);
-    Net_WriteU32(bytes + 8, static_cast<uint32_t>(size));
-}
-
-}  // namespace
-
-int64_t ovSocket::SendPacket(const uint8_t* data, int32_t size)
-{
-    if (size < 0) return -1;
-    if (g_RunnerOptions.networkDebug) {
-        g_DebugConsole->Output("WRI : ");
-        Socket_HexDump(data, size);
-    }
-    const size_t total = static_cast<size_t>(size) + kPacketHeaderSize;
-    if (m_send.size() < total) m_send.resize(total);
-    WriteHeader(m_send.data(), size);
-    if (size > 0) std::memcpy(m_send.data() + kPacketHeaderSize, data, static_cast<size_t>(size));
-    const int64_t sent = SendWhole(m_send.data(), static_cast<int64_t>(total));
-    return sent < 0 ? -1 : sent;
-}
-
-int64_t ovSocket::SendDatagram(const char* host, uint32_t port, const uint8_t* data, int32_t size, bool framed)
-{
-    if (size < 0) return -1;
-    // Without the header the bytes go as they lie.
-    const uint8_t* out = data;
-    const size_t total = static_cast<size_t>(size) + (framed ? kPacketHeaderSize : 0);
-    if (framed) {
-        if (m_send.size() < total) m_send.resize(total);
-        WriteHeader(m_send.data(), size);
-        if (size > 0) std::memcpy(m_send.data() + kPacketHeaderSize, data, static_cast<size_t>(size));
-        out = m_send.data();
-    }
-    const int32_t result = SendTo(host, port, out, static_cast<int32_t>(total));
-    return result == 0 ? static_cast<int64_t>(total) : result;
-}
 
 bool ovSocket::TakeCarry(const uint8_t** cursor, const uint8_t** end)
 {

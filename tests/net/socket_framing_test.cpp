@@ -181,13 +181,70 @@ TEST_F(SocketDatagrams, ManyDatagramsAfterAnEmptyOneArriveInOrderWithTheirSender
     }
 }
 
+// A plain datagram socket bound to the address (port 0: any); its port.
+Peer DatagramPeer(const char* address, uint16_t port, uint16_t* bound)
+{
+    Peer peer(socket(AF_INET, SOCK_DGRAM, 0));
+    sockaddr_in at{};
+    at.sin_family = AF_INET;
+    at.sin_port = htons(port);
+    inet_pton(AF_INET, address, &at.sin_addr);
+    if (bind(peer.Handle(), reinterpret_cast<sockaddr*>(&at), sizeof at) != 0) return Peer(-1);
+    socklen_t length = sizeof at;
+    getsockname(peer.Handle(), reinterpret_cast<sockaddr*>(&at), &length);
+    *bound = ntohs(at.sin_port);
+    return peer;
+}
+
+// One socket naming another host or port from one send to the next: each
+// datagram reaches the host and port its own call names.
+TEST_F(SocketDatagrams, EachSendGoesWhereItsCallNames)
+{
+    uint16_t port = 0;
+    uint16_t other = 0;
+    uint16_t same = 0;
+    const Peer first = DatagramPeer("127.0.0.1", 0, &port);
+    const Peer second = DatagramPeer("127.0.0.2", port, &same);
+    const Peer third = DatagramPeer("127.0.0.1", 0, &other);
+    ASSERT_GE(first.Handle(), 0);
+    ASSERT_GE(second.Handle(), 0);
+    ASSERT_GE(third.Handle(), 0);
+    const int32_t sender = static_cast<int32_t>(Num("network_create_socket", Args(1)));
+    const int32_t buffer = BufferOf("abcdefgh");
+    struct Case {
+        const char* host;
+        uint16_t port;
+        const Peer* to;
+    };
+    const Case cases[] = {
+        {"127.0.0.1", port, &first},  {"127.0.0.2", port, &second}, {"localhost", port, &first},
+        {"127.0.0.2", port, &second}, {"127.0.0.1", other, &third}, {"no-such-host.invalid", port, nullptr},
+        {"127.0.0.2", port, &second},
+    };
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const Case& c = cases[i];
+        const double sent = Num("network_send_udp_raw", Args(sender, Text(c.host), c.port, buffer, i + 1));
+        if (c.to == nullptr) {
+            EXPECT_LT(sent, 0.0) << c.host;
+            continue;
+        }
+        EXPECT_EQ(sent, i + 1.0) << c.host;
+        EXPECT_EQ(c.to->Receive(i + 1), std::string("abcdefgh", i + 1)) << c.host << ":" << c.port;
+    }
+    for (const Peer* peer : {&first, &second, &third}) {
+        char byte = 0;
+        EXPECT_LT(recv(peer->Handle(), &byte, 1, MSG_DONTWAIT), 0) << "a datagram went astray";
+    }
+}
+
 // A host that does not resolve is a failure, never "sent".
 TEST_F(SocketDatagrams, AnUnknownHostGivesANegativeResult)
 {
     const int32_t sender = static_cast<int32_t>(Num("network_create_socket", Args(1)));
     const int32_t buffer = BufferOf("x");
     EXPECT_LT(Num("network_send_udp", Args(sender, Text("no-such-host.invalid"), 9, buffer, 1)), 0.0);
-    EXPECT_LT(SocketAt(sender)->SendTo("no-such-host.invalid", 9, "x", 1), 0);
+    const uint8_t byte = 'x';
+    EXPECT_LT(SocketAt(sender)->SendDatagram("no-such-host.invalid", 9, &byte, 1, false), 0);
 }
 
 class SocketConnect : public SocketTest {};
