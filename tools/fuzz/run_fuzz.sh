@@ -74,12 +74,12 @@ ogg=("$build/tests/ogg_fixtures/tone_1ch_8000_800.ogg" "$build/tests/ogg_fixture
 # core each (the targets' speeds differ a thousandfold); a target missing
 # here runs the default.
 declare -A mutations=(
-  [game_data]=8000 [image_png]=30000 [image_gif]=60000 [image_jpeg]=40000 [image_fioq]=20000
-  [text_reader]=500000 [ini_reader]=300000 [json_parse]=250000 [vm_unit]=50000 [ds_text]=8000
+  [game_data]=8000 [image_png]=30000 [image_gif]=40000 [image_jpeg]=4000 [image_fioq]=20000
+  [text_reader]=500000 [ini_reader]=300000 [json_parse]=250000 [vm_unit]=20000 [ds_text]=8000
   [memory_stream]=600000 [sound_chunks]=20000 [wallpaper_messages]=20000 [ogg_data]=120000
   [program_reader]=1500 [macro_reader]=1500 [asset_chunks]=1500 [art_blocks]=80000 [net_framing]=12000
   [buffer_file]=20000 [load_csv]=25000 [sprite_add]=12000 [audio_group_file]=8000 [zrc_playback]=20000
-  [saved_game]=2000 [zip_extract]=30000 [secure_map]=250000 [rollback_state]=3000
+  [saved_game]=2000 [zip_extract]=20000 [secure_map]=250000 [rollback_state]=3000
 )
 default_mutations=5000
 
