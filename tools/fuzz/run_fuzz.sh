@@ -83,8 +83,10 @@ declare -A mutations=(
 )
 default_mutations=5000
 
-rm -rf "$work/findings" "$work/logs" "$work/inputs"
+rm -rf "$work/logs" "$work/inputs"
 mkdir -p "$work/logs" "$work/findings" "$work/inputs" "$work/corpus"
+# Reproducers of earlier runs stay; this run's are the ones newer than this.
+touch "$work/inputs/started"
 export ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1
 export SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy
 mapfile -t targets <"$programs/fuzzers.txt"
@@ -158,7 +160,7 @@ for target in "${targets[@]}"; do
   status=1
   echo "Fuzz target $target failed; its log is $log:"
   grep -E 'ERROR|SUMMARY|runtime error|Test unit written' "$log" | head -n 8 || true
-  find "$work/findings/$target" -type f -printf '  reproducer: %p\n' || true
+  find "$work/findings/$target" -type f -newer "$work/inputs/started" -printf '  reproducer: %p\n' || true
 done
 if [ -n "$minutes" ]; then
   echo "The fuzz campaign ran ${#targets[@]} targets for $minutes min each in $(($(date +%s) - started)) s."
