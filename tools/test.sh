@@ -24,9 +24,10 @@
 # the game no shipped program reaches (tools/check_reachability.py, against
 # tools/reachability_kept.txt). With them goes the fuzz stage, last
 # (tools/fuzz/run_fuzz.sh): the libFuzzer targets built with clang in
-# build-fuzz, each run over its seeds and for 20 seconds, in parallel; a
-# crash, leak or sanitizer report fails the run, its reproducer kept under
-# build-fuzz/fuzz/findings.
+# build-fuzz, each run over its seeds and its committed regressions, then
+# for a fixed number of mutations from a fixed seed, in parallel, so that
+# the same tree gives the same answer; a crash, leak or sanitizer report
+# fails the run, its reproducer kept under build-fuzz/fuzz/findings.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 

@@ -50,8 +50,11 @@ int64_t Timing_CounterToUS(int64_t ticks, int64_t frequency)
     return ticks / frequency * kMicrosecondsPerSecond + ticks % frequency * kMicrosecondsPerSecond / frequency;
 }
 
+int64_t (*g_TimingSource)() = nullptr;
+
 int64_t Timing_GetTimeUS()
 {
+    if (g_TimingSource != nullptr) return g_TimingSource();
     if (g_counterFrequency == 0) return static_cast<int64_t>(Clock_GetTickCountMs()) * 1000 - g_startReading;
     return Timing_CounterToUS(Clock_QueryCounter() - g_startReading, g_counterFrequency);
 }

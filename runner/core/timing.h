@@ -20,6 +20,10 @@ extern void (*g_ProcessMessagesHook)();
 void Timing_Init();
 // Microseconds since Timing_Init.
 int64_t Timing_GetTimeUS();
+// When set, Timing_GetTimeUS answers with it instead of the counter: for a
+// process whose every run of the same input must do the same (the fuzz
+// targets), which the budgets and pacing read from a real clock would not.
+extern int64_t (*g_TimingSource)();
 // The counter reading at Timing_Init (without a counter, the tick count in
 // microseconds); randomize mixes it into its seed.
 int64_t Timing_GetStartReading();

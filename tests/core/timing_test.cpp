@@ -113,6 +113,21 @@ TEST(TimingClock, CountsMicrosecondsOfTheMonotonicClock)
     EXPECT_LT(slept, 5'000'000);
 }
 
+// A process that must run the same way every time gives the runner a clock
+// of its own; taken away, the counter answers again.
+TEST(TimingClock, ASourceSetInPlaceOfTheCounterAnswersForIt)
+{
+    Timing_Init();
+    static int64_t s_reading = 0;
+    g_TimingSource = [] { return s_reading += 7; };
+    EXPECT_EQ(Timing_GetTimeUS(), 7);
+    EXPECT_EQ(Timing_GetTimeUS(), 14);
+    g_TimingSource = nullptr;
+    const int64_t before = Timing_GetTimeUS();
+    Clock_SleepUS(2'000);
+    EXPECT_GE(Timing_GetTimeUS() - before, 2'000);
+}
+
 TEST(TimingClock, CounterDifferencesConvertExactlyWithoutOverflow)
 {
     struct Case {

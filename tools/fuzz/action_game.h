@@ -68,10 +68,7 @@ inline const std::filesystem::path& StartOnce(std::vector<OVCVarRow*> builtins)
 {
     static fuzz_support::GameCode* code = nullptr;
     if (code != nullptr) return s_saveArea;
-    const std::filesystem::path base =
-        std::filesystem::temp_directory_path() / ("corvellan-fuzz-game-" + std::to_string(::getpid()));
-    std::filesystem::remove_all(base);
-    std::filesystem::create_directories(base);
+    const std::filesystem::path base = fuzz_support::ScratchFolder("corvellan-fuzz-game");
     setenv("XDG_DATA_HOME", base.c_str(), 1);
     setenv("XDG_CACHE_HOME", (base / "cache").c_str(), 1);
     s_saveArea = base / "Corvellan";

@@ -18,8 +18,11 @@
 #include "game/names/game_assets.h"
 #include "game/names/link_rows.h"
 #include "game/names/routines.h"
+#include "runner/audio/audio.h"
 #include "runner/compiled_code/compiled_code.h"
+#include "runner/core/gc/gc.h"
 #include "runner/dialog/dialog.h"
+#include "runner/instance/instance_commands.h"
 #include "runner/room/variables/instance_targets.h"
 #include "tools/fuzz/fuzz_game.h"
 #include "tools/fuzz/save_area_scratch.h"
@@ -33,10 +36,7 @@ inline std::filesystem::path s_saveArea;
 inline const std::filesystem::path& StartOnce()
 {
     static const bool started = [] {
-        const std::filesystem::path base = std::filesystem::temp_directory_path() /
-                                           ("corvellan-fuzz-game-" + std::to_string(::getpid()));
-        std::filesystem::remove_all(base);
-        std::filesystem::create_directories(base);
+        const std::filesystem::path base = fuzz_support::ScratchFolder("corvellan-fuzz-game");
         setenv("XDG_DATA_HOME", base.c_str(), 1);
         setenv("XDG_CACHE_HOME", (base / "cache").c_str(), 1);
         static const std::vector<uint8_t> written = corvellan::GameData();
@@ -75,6 +75,24 @@ inline void LoadProgram(const char* name)
     qwl::Value file(name), result;
     RValue* arguments[] = {file.get()};
     fuzz_support::CatchScriptErrors([&] { game::qwl_Script_load_program(os, os, result.get(), 1, arguments); });
+}
+
+// Gives the game back the empty grid it started with, and frees in this run
+// what the run made: the blocks an empty program's load destroys, the arrays
+// it replaces, an imported macro's block, the fading highlights and wires
+// and the sounds the editor started (the game starts with none of these).
+// What one input makes is then freed before the next starts, so that
+// libFuzzer's leak check after every input stays on and sees the input's
+// own leaks.
+inline void EndRun()
+{
+    Put("myprograms/empty.cvlp", nullptr, 0);
+    LoadProgram("empty.cvlp");
+    for (const game::GameObject made : {game::OBJ_MACRO_BLOCK, game::OBJ_COMPONENT_HIGHLIGHT, game::OBJ_PULSE_WIRE})
+        Instance_Destroy(Os(), Os(), made, true, false);
+    Audio_StopAll(true);
+    fuzz_support::RunMainLoopFrames(1);
+    GC_CollectAll();
 }
 
 }  // namespace corvellan_game

@@ -67,8 +67,6 @@ void ImportAndPlace()
         game::editor::CallRow(nullptr, nullptr, game::SCRIPT_PLACE_BLOCK, args, 2);
     });
     fuzz_support::RunMainLoopFrames(1);
-    corvellan_game::Put("myprograms/empty.cvlp", nullptr, 0);
-    corvellan_game::LoadProgram("empty.cvlp");
     while (palette->Size() > before) palette->Delete(palette->Size() - 1);
     const Value pane = qwl::Target(static_cast<double>(game::OBJ_BLOCKS_FRAME));
     qwl::Set(pane, game::row_number_of_blocks, Value(static_cast<double>(before)));
@@ -83,5 +81,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size)
     ReadText(bytes, size);
     corvellan_game::Put("mymacros/fuzz.cvlm", bytes, size);
     ImportAndPlace();
+    corvellan_game::EndRun();
     return 0;
 }

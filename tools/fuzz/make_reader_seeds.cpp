@@ -11,6 +11,7 @@
 #include <zip.h>
 
 #include <cstdio>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -170,6 +171,9 @@ void ZipSeeds(const fs::path& folder)
         {{"stored.txt", "kept as it is", false}, {"folder/", "", false}},
         {{"../outside.txt", "refused", true}, {"in/../../up.txt", "refused", false}, {"ok.txt", "fine", true}},
     };
+    // The entries' times are fixed, so that the same tree writes the same
+    // seeds (the fuzz stage's fixed runs start from them).
+    constexpr time_t kEntryTime = 946684800;
     int made = 0;
     for (const std::vector<Entry>& entries : archives) {
         zip_error_t error;
@@ -184,7 +188,8 @@ void ZipSeeds(const fs::path& folder)
         zip_source_keep(output);
         for (const Entry& entry : entries) {
             if (entry.name.back() == '/') {
-                zip_dir_add(archive, entry.name.c_str(), ZIP_FL_ENC_UTF_8);
+                const zip_int64_t at = zip_dir_add(archive, entry.name.c_str(), ZIP_FL_ENC_UTF_8);
+                if (at >= 0) zip_file_set_mtime(archive, static_cast<zip_uint64_t>(at), kEntryTime, 0);
                 continue;
             }
             zip_source_t* data = zip_source_buffer(archive, entry.content.data(), entry.content.size(), 0);
@@ -195,6 +200,7 @@ void ZipSeeds(const fs::path& folder)
             }
             zip_set_file_compression(archive, static_cast<zip_uint64_t>(at), entry.deflate ? ZIP_CM_DEFLATE : ZIP_CM_STORE,
                                      9);
+            zip_file_set_mtime(archive, static_cast<zip_uint64_t>(at), kEntryTime, 0);
         }
         if (zip_close(archive) == 0 && zip_source_open(output) == 0) {
             std::vector<uint8_t> bytes;

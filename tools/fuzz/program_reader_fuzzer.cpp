@@ -50,5 +50,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size)
     corvellan_game::Put("myprograms/fuzz.cvlp", bytes, size);
     corvellan_game::LoadProgram("fuzz.cvlp");
     fuzz_support::RunMainLoopFrames(1);
+    corvellan_game::EndRun();
     return 0;
 }

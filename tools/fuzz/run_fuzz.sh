@@ -2,22 +2,45 @@
 # The fuzz stage of the test command: the libFuzzer targets of tools/fuzz
 # built with clang and -fsanitize=fuzzer,address,undefined in a build folder
 # of their own (build-fuzz), their seeds written by the project's own
-# writers, and every target run over its seeds and then for a short time
-# (CORVELLAN_FUZZ_SECONDS, 20 by default), as many at once as there are
-# jobs. A crash, a leak, a hang, a sanitizer report or a target that runs out
-# of memory fails the stage; its reproducer is kept under
-# build-fuzz/fuzz/findings/<target>/ and its log under build-fuzz/fuzz/logs/.
-# What each run found new stays in build-fuzz/fuzz/corpus/<target>, so a later
-# run starts from it.
+# writers, as many targets at once as there are jobs. A crash, a leak, a
+# hang, a sanitizer report or a target that runs out of memory fails the
+# stage; its reproducer is kept under build-fuzz/fuzz/findings/<target>/ and
+# its log under build-fuzz/fuzz/logs/.
 #
 #   tools/fuzz/run_fuzz.sh [jobs]
 #
-# A reproducer runs again with build-fuzz/tools/fuzz/<target>_fuzzer <file>.
+# runs every target over its seeds and the inputs that once failed it
+# (tools/fuzz/regressions/<target>/), then for a fixed number of mutations
+# (the table below) from a fixed seed, so that the same tree gives the same
+# answer on every run: nothing a run grew is read by the next, the inputs go
+# in by name, each target has a home and temporary folder of its own made
+# afresh, the targets run an input the same way each time
+# (repeatable_runs.cpp), and the hang limit is far beyond any input's time
+# on a busy machine. Each target's line shows its runs and the coverage it
+# ended on; two runs of the same checkout print the same lines (but for
+# the wallpaper companion's target, whose ping timer reads the real clock).
+#
+#   tools/fuzz/run_fuzz.sh --minutes N [jobs]
+#
+# is the open-ended campaign instead: every target for N minutes from a
+# random seed, over its seeds, its regressions and what earlier campaigns
+# found new (build-fuzz/fuzz/corpus/<target>, which it grows).
+#
+# A reproducer runs again with build-fuzz/tools/fuzz/<target>_fuzzer <file>;
+# once its fault is mended, it goes into tools/fuzz/regressions/<target>/.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 
+minutes=
+if [ "${1:-}" = --minutes ]; then
+  minutes=${2:-}
+  if ! [[ "$minutes" =~ ^[1-9][0-9]*$ ]]; then
+    echo "usage: tools/fuzz/run_fuzz.sh [--minutes N] [jobs]" >&2
+    exit 2
+  fi
+  shift 2
+fi
 jobs=${1:-$(nproc)}
-seconds=${CORVELLAN_FUZZ_SECONDS:-20}
 build=build-fuzz
 work=$build/fuzz
 export CCACHE_BASEDIR="$PWD" CCACHE_NOHASHDIR=1
@@ -47,14 +70,68 @@ ogg=("$build/tests/ogg_fixtures/tone_1ch_8000_800.ogg" "$build/tests/ogg_fixture
   "$programs/text_seeds" "$seeds" "${ogg[@]}"
 ) >/dev/null
 
-mkdir -p "$work/logs" "$work/findings" "$work/corpus"
+# Mutations after the seeds and regressions, about twenty seconds of an idle
+# core each (the targets' speeds differ a thousandfold); a target missing
+# here runs the default.
+declare -A mutations=(
+  [game_data]=8000 [image_png]=30000 [image_gif]=40000 [image_jpeg]=4000 [image_fioq]=20000
+  [text_reader]=500000 [ini_reader]=300000 [json_parse]=250000 [vm_unit]=20000 [ds_text]=8000
+  [memory_stream]=600000 [sound_chunks]=20000 [wallpaper_messages]=20000 [ogg_data]=120000
+  [program_reader]=1500 [macro_reader]=1500 [asset_chunks]=1500 [art_blocks]=80000 [net_framing]=12000
+  [buffer_file]=20000 [load_csv]=25000 [sprite_add]=12000 [audio_group_file]=8000 [zrc_playback]=20000
+  [saved_game]=2000 [zip_extract]=20000 [secure_map]=250000 [rollback_state]=3000
+)
+default_mutations=5000
+
+rm -rf "$work/logs" "$work/inputs"
+mkdir -p "$work/logs" "$work/findings" "$work/inputs" "$work/corpus"
+# Reproducers of earlier runs stay; this run's are the ones newer than this.
+touch "$work/inputs/started"
 export ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1
 export SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy
+mapfile -t targets <"$programs/fuzzers.txt"
+runs=()
+for target in "${targets[@]}"; do
+  # By name, whatever order the file system lists them in: libFuzzer's
+  # seeded shuffle then puts them in the same order every time.
+  find "$seeds/$target" "tools/fuzz/regressions/$target" -type f 2>/dev/null | LC_ALL=C sort \
+    >"$work/inputs/$target.txt" || true
+  runs+=("$target" $(($(wc -l <"$work/inputs/$target.txt") + ${mutations[$target]:-$default_mutations})))
+  mkdir -p "$work/findings/$target"
+done
+
+# The hang limit: no input of the runner takes more than a few seconds, even
+# under the sanitizers on a loaded machine; only a real hang takes ten
+# minutes. The number of runs counts the inputs given too.
 run_target() {
-  local target=$1
-  mkdir -p "$seeds/$target" "$work/corpus/$target" "$work/findings/$target"
-  if "$programs/${target}_fuzzer" -max_total_time="$seconds" -timeout=30 -rss_limit_mb=4096 -close_fd_mask=1 \
-    -print_final_stats=1 -artifact_prefix="$work/findings/$target/" "$work/corpus/$target" "$seeds/$target" \
+  local target=$1 count=$2 inputs=$work/inputs/$1.txt
+  local options=(-timeout=600 -rss_limit_mb=4096 -close_fd_mask=1 -print_final_stats=1 -reload=0)
+  # -seed_inputs takes the files in the order listed.
+  if [ -s "$inputs" ]; then
+    paste -sd, "$inputs" | tr -d '\n' >"$inputs.list"
+    options+=("-seed_inputs=@$inputs.list")
+  fi
+  # A home, data, cache and temporary folder of its own, made afresh: what
+  # an earlier run, another target or another program left there is not
+  # read. Their paths, which the runner hashes, are the same on every run
+  # of the same checkout.
+  local home=$PWD/$work/homes/$target
+  rm -rf "$home"
+  mkdir -p "$home/tmp"
+  export HOME=$home XDG_DATA_HOME=$home/data XDG_CONFIG_HOME=$home/config XDG_CACHE_HOME=$home/cache TMPDIR=$home/tmp
+  local fixed=()
+  if [ -n "$minutes" ]; then
+    mkdir -p "$work/corpus/$target"
+    options+=(-max_total_time=$((minutes * 60)) "$work/corpus/$target")
+  else
+    # Without address randomisation, and without the values and texts
+    # libFuzzer sees compared or searched for: they feed its mutations, and
+    # some differ between runs (in the games kept running from one input to
+    # the next).
+    options+=(-seed=1 -runs="$count" -use_memmem=0 -use_cmp=0)
+    fixed=(setarch "$(uname -m)" -R)
+  fi
+  if "${fixed[@]}" "$programs/${target}_fuzzer" "${options[@]}" -artifact_prefix="$work/findings/$target/" \
     >"$work/logs/$target.log" 2>&1; then
     echo "ok $target"
   else
@@ -62,22 +139,33 @@ run_target() {
   fi
 }
 export -f run_target
-export programs seeds work seconds
+export programs work minutes
 
 started=$(date +%s)
-mapfile -t targets <"$programs/fuzzers.txt"
-results=$(printf '%s\n' "${targets[@]}" | xargs -P "$jobs" -I{} bash -c 'run_target {}')
+results=$(printf '%s %s\n' "${runs[@]}" | xargs -P "$jobs" -n 2 bash -c 'run_target "$@"' run_target)
 status=0
 for target in "${targets[@]}"; do
-  runs=$(grep -o 'stat::number_of_executed_units: *[0-9]*' "$work/logs/$target.log" | grep -o '[0-9]*$' || true)
+  log=$work/logs/$target.log
   if grep -qx "ok $target" <<<"$results"; then
-    printf '%-20s %8s runs\n' "$target" "${runs:-?}"
+    runs=$(grep -o 'stat::number_of_executed_units: *[0-9]*' "$log" | grep -o '[0-9]*$' || true)
+    # The coverage it ended on: the same inputs ran where it is the same.
+    done_line=$(grep -E '^#[0-9]+[[:space:]]+DONE' "$log" | tail -n 1 | grep -oE 'cov: [0-9]+ ft: [0-9]+ corp: [0-9]+' || true)
+    # libFuzzer stops checking for leaks after each input when too many
+    # inputs end with more blocks than they began with.
+    leaks=
+    if grep -q 'disabled leak detection' "$log"; then leaks='  (leak check after each input switched off)'; fi
+    printf '%-20s %9s runs  %s%s\n' "$target" "${runs:-?}" "$done_line" "$leaks"
     continue
   fi
   status=1
-  echo "Fuzz target $target failed; its log is $work/logs/$target.log:"
-  grep -E 'ERROR|SUMMARY|runtime error|Test unit written' "$work/logs/$target.log" | head -n 8 || true
-  find "$work/findings/$target" -type f -newer "$programs/fuzzers.txt" -printf '  reproducer: %p\n' || true
+  echo "Fuzz target $target failed; its log is $log:"
+  grep -E 'ERROR|SUMMARY|runtime error|Test unit written' "$log" | head -n 8 || true
+  find "$work/findings/$target" -type f -newer "$work/inputs/started" -printf '  reproducer: %p\n' || true
 done
-echo "The fuzz stage ran ${#targets[@]} targets for ${seconds} s each in $(($(date +%s) - started)) s."
+if [ -n "$minutes" ]; then
+  echo "The fuzz campaign ran ${#targets[@]} targets for $minutes min each in $(($(date +%s) - started)) s."
+else
+  echo "The fuzz stage ran ${#targets[@]} targets over their seeds and regressions and a fixed number of" \
+    "mutations in $(($(date +%s) - started)) s."
+fi
 exit "$status"

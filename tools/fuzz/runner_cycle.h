@@ -19,6 +19,7 @@
 #include "runner/audio/audio.h"
 #include "runner/core/command_line.h"
 #include "runner/core/console.h"
+#include "runner/core/job_manager.h"
 #include "runner/core/error/error.h"
 #include "runner/core/error/error_exception.h"
 #include "runner/core/error/error_settings.h"
@@ -118,9 +119,12 @@ inline void EndAbandonedCycle()
 // What every run of the image starts with: quiet consoles, the cycle's
 // clock, the null device, and the audio mixed when asked, on the same clock:
 // no device thread to wait for at each shut-down, and a mix that depends on
-// the input alone.
+// the input alone. The job manager, made here before the start-up would
+// make it, has no workers: images decode on the main thread, so that which
+// thread got there first never decides what an input reaches.
 inline void PrepareCycle(const CycleGame& game)
 {
+    if (g_pJobManager == nullptr) g_pJobManager = new JobManager(0);
     QuietCycles();
     s_cycleGame = game;
     s_cycleTime = 1'000'000;

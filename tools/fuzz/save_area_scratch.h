@@ -1,8 +1,8 @@
 // A scratch save area for the targets whose readers take a file name: a
-// fresh folder under the temporary directory holds the game's folder
-// (<scratch>/game, where the data file would lie) and the save area
-// (XDG_DATA_HOME=<scratch>/data, the game named Corvellan). The folder is
-// removed when the process ends normally.
+// fresh folder under the temporary directory (ScratchFolder) holds the
+// game's folder (<scratch>/game, where the data file would lie) and the
+// save area (XDG_DATA_HOME=<scratch>/data, the game named Corvellan). The
+// folder is removed when the process ends normally.
 #pragma once
 
 #include <unistd.h>
@@ -20,12 +20,26 @@
 
 namespace fuzz_support {
 
+// A new folder of the name under the temporary directory, this process's
+// alone: the name itself where no other process has taken it, else the name
+// and the process id. The fuzz stage gives each target a temporary
+// directory of its own, so there the paths an input's run hashes and
+// compares are the same on every run.
+inline std::filesystem::path ScratchFolder(const std::string& name)
+{
+    const std::filesystem::path temp = std::filesystem::temp_directory_path();
+    std::error_code taken;
+    if (std::filesystem::create_directory(temp / name, taken)) return temp / name;
+    const std::filesystem::path own = temp / (name + "-" + std::to_string(::getpid()));
+    std::filesystem::remove_all(own, taken);
+    std::filesystem::create_directories(own);
+    return own;
+}
+
 class SaveAreaScratch {
 public:
-    explicit SaveAreaScratch(const char* name)
-        : m_base(std::filesystem::temp_directory_path() / (std::string(name) + "-" + std::to_string(::getpid())))
+    explicit SaveAreaScratch(const char* name) : m_base(ScratchFolder(name))
     {
-        std::filesystem::remove_all(m_base);
         std::filesystem::create_directories(m_base / "game");
         std::filesystem::create_directories(m_base / "tmp");
         m_base = std::filesystem::canonical(m_base);

@@ -16,6 +16,7 @@
 #include "runner/core/error/error.h"
 #include "runner/core/error/error_exception.h"
 #include "runner/core/error/error_settings.h"
+#include "runner/core/gc/gc.h"
 #include "runner/core/object/object_runtime_exceptions.h"
 #include "runner/core/timing.h"
 #include "runner/core/value/value.h"
@@ -52,7 +53,7 @@ bool StringAt(uint32_t index, const char** text)
 
 void Setup()
 {
-    ErrorSettings_SetHeadless(true);
+    ErrorSettings_SetDialogEnabled(false);
     // Indexes 0 to 3, which a unit names directly.
     Builtin_Register("fuzz_probe", Probe, -1);
     Builtin_Register("@@try_hook@@", F_JSTryHook, 2);
@@ -94,5 +95,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size)
     JS_FinishCatch();
     RValue_Release(&result);
     for (int32_t i = 0; i < given; ++i) RValue_Release(&args[i]);
+    GC_CollectAll();
     return 0;
 }

@@ -189,6 +189,11 @@ struct Thread;
 // Starts the "GC Thread" once. When it cannot be made, objects are freed on
 // the main thread from then on.
 void GC_StartThread();
+// Cleared, GC_StartThread makes no thread and objects are freed on the main
+// thread, as when it cannot be made: for a process whose every run of the
+// same input must do the same (the fuzz targets), which a thread woken by
+// the clock would not.
+extern bool g_GCThreadWanted;
 void GC_ThreadProc(Thread* thread);
 // True when the thread has processed every hand-over (also when there is no thread).
 bool GC_ThreadCaughtUp();

@@ -144,9 +144,16 @@ void GC_ThreadProc(Thread* thread)
     }
 }
 
+bool g_GCThreadWanted = true;
+
 void GC_StartThread()
 {
     if (s_pThread != nullptr) return;
+    if (!g_GCThreadWanted) {
+        g_GCMultithreaded = false;
+        g_GCMultithreadedRequested = false;
+        return;
+    }
     auto* thread = new Thread{};
     thread->terminationMutex = new Mutex("TermMutex");
     if (Thread_Start(thread, GC_ThreadProc, nullptr, "GC Thread", 1)) {

@@ -81,6 +81,25 @@ TEST_F(Collector, CyclesWithoutARootAreFreedAndWeakReferencesThenReadUndefined)
     EXPECT_FALSE(watchD.Alive());
 }
 
+// A process that asks for no collector thread gets none: dead objects are
+// freed at once on the main thread, as when the thread cannot be made.
+TEST_F(Collector, WithoutTheThreadWantedStartingItMakesNoneAndObjectsAreFreedAtOnce)
+{
+    const bool savedMultithreaded = g_GCMultithreaded, savedRequested = g_GCMultithreadedRequested;
+    g_GCThreadWanted = false;
+    GC_StartThread();
+    g_GCThreadWanted = true;
+    EXPECT_FALSE(g_GCMultithreaded);
+    EXPECT_FALSE(g_GCMultithreadedRequested);
+    OVObjectBase* dead = NewStruct();
+    Watch watch(dead);
+    GC_Collect(0);
+    EXPECT_FALSE(watch.Alive());
+    EXPECT_TRUE(GC_ThreadCaughtUp());
+    g_GCMultithreaded = savedMultithreaded;
+    g_GCMultithreadedRequested = savedRequested;
+}
+
 // Without the collector thread, a dead array holding another dead array must
 // not touch the inner record after it was freed, whichever is swept first; a
 // live array it held only loses that holder.
