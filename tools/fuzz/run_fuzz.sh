@@ -14,11 +14,11 @@
 # (the table below) from a fixed seed, so that the same tree gives the same
 # answer on every run: nothing a run grew is read by the next, the inputs go
 # in by name, each target has a home and temporary folder of its own made
-# afresh, the targets run an input the same way each time
+# afresh, a target sees no variable of the caller's environment but the few
+# it is given, the targets run an input the same way each time
 # (repeatable_runs.cpp), and the hang limit is far beyond any input's time
 # on a busy machine. Each target's line shows its runs and the coverage it
-# ended on; two runs of the same checkout print the same lines (but for
-# the wallpaper companion's target, whose ping timer reads the real clock).
+# ended on; two runs of the same checkout print the same lines.
 #
 #   tools/fuzz/run_fuzz.sh --minutes N [jobs]
 #
@@ -118,8 +118,12 @@ run_target() {
   local home=$PWD/$work/homes/$target
   rm -rf "$home"
   mkdir -p "$home/tmp"
-  export HOME=$home XDG_DATA_HOME=$home/data XDG_CONFIG_HOME=$home/config XDG_CACHE_HOME=$home/cache TMPDIR=$home/tmp
-  local fixed=()
+  # Nothing else of the caller's environment: its size moves the stack, and
+  # so where the runner's blocks lie and the paths some inputs take.
+  local fixed=(env -i PATH=/usr/bin:/bin LANG=C.UTF-8 HOME="$home" XDG_DATA_HOME="$home/data"
+    XDG_CONFIG_HOME="$home/config" XDG_CACHE_HOME="$home/cache" TMPDIR="$home/tmp"
+    ASAN_OPTIONS="$ASAN_OPTIONS" UBSAN_OPTIONS="$UBSAN_OPTIONS"
+    SDL_VIDEODRIVER="$SDL_VIDEODRIVER" SDL_AUDIODRIVER="$SDL_AUDIODRIVER")
   if [ -n "$minutes" ]; then
     mkdir -p "$work/corpus/$target"
     options+=(-max_total_time=$((minutes * 60)) "$work/corpus/$target")
@@ -129,7 +133,7 @@ run_target() {
     # some differ between runs (in the games kept running from one input to
     # the next).
     options+=(-seed=1 -runs="$count" -use_memmem=0 -use_cmp=0)
-    fixed=(setarch "$(uname -m)" -R)
+    fixed+=(setarch "$(uname -m)" -R)
   fi
   if "${fixed[@]}" "$programs/${target}_fuzzer" "${options[@]}" -artifact_prefix="$work/findings/$target/" \
     >"$work/logs/$target.log" 2>&1; then

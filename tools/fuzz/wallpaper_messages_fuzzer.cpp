@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <string>
 
+#include "runner/audio/audio.h"
 #include "runner/core/command_line.h"
 #include "runner/core/console.h"
 #include "runner/core/error/error_settings.h"
@@ -24,6 +25,7 @@ namespace {
 DummyConsole s_quiet;
 
 uint64_t FixedNow() { return 0; }
+int64_t FixedNowNanoseconds() { return 0; }
 
 }  // namespace
 
@@ -35,6 +37,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size)
         g_OutputConsole = &s_quiet;
         g_RunnerOptions.wallpaper = true;
         g_VariableNamesFromInstanceTable = true;
+        // No mixing thread on the wall clock: its work between two inputs
+        // would differ from run to run, and libFuzzer follows it.
+        Audio_SetPulledOutput(FixedNowNanoseconds);
         return true;
     }();
     (void)setUp;
