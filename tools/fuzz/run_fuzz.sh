@@ -132,8 +132,11 @@ run_target() {
     # libFuzzer sees compared or searched for: they feed its mutations, and
     # some differ between runs (in the games kept running from one input to
     # the next).
+    # The software GL driver draws on the calling thread, so that a fence
+    # the runner polls is signalled or not by the work done, not by how
+    # far the driver's threads got.
     options+=(-seed=1 -runs="$count" -use_memmem=0 -use_cmp=0)
-    fixed+=(setarch "$(uname -m)" -R)
+    fixed+=(LP_NUM_THREADS=0 setarch "$(uname -m)" -R)
   fi
   if "${fixed[@]}" "$programs/${target}_fuzzer" "${options[@]}" -artifact_prefix="$work/findings/$target/" \
     >"$work/logs/$target.log" 2>&1; then
