@@ -491,6 +491,9 @@ uint8_t* Loop(VMContext* context, uint8_t* sp)
             const int32_t next = VM_HasOperand(word) ? at + 4 + VM_OperandSize(VM_Type1(word)) : at + 4;
             context->pc = next;
             if (next > context->codeSize) {
+                // The error may be a script exception: what the stack holds goes first.
+                context->stackPointer = sp;
+                VM_ReleaseKnownItems(context);
                 VM_Error(context, "Bytecode of %s ends inside an instruction at %d", context->name, at);
                 break;
             }
@@ -516,6 +519,11 @@ uint8_t* Loop(VMContext* context, uint8_t* sp)
                 JS_SetThrownValue(&exception.value);
                 JS_Throw();
                 if (!JS_ExceptionPending()) continue;
+            } catch (...) {
+                // Any other exception ends the run as well: the stack's items go with it.
+                g_VM.current = context;
+                VM_ReleaseKnownItems(context);
+                throw;
             }
             g_VM.current = context;
             if (JS_ExceptionPending()) {

@@ -83,7 +83,9 @@ void VM_ItemsAt(const uint8_t* code, int32_t size, const int32_t* index, int32_t
 // The same for the instruction at the offset of the buffer's code.
 void VMBuffer_ItemsAt(const VMBuffer* buffer, int32_t at, int64_t from, std::vector<VMLeftover>* items);
 // A run that an error stops at the running instruction releases the strings
-// and values known to lie below all the instruction may have taken.
+// and values known to lie below all the instruction may have taken: its pops,
+// or nothing when the stack held less than it reads or the code's end cuts
+// the instruction off.
 void VM_ReleaseKnownItems(VMContext* context);
 
 // A unit that ran past its end releases the strings and values known to lie

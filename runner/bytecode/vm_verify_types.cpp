@@ -770,13 +770,20 @@ std::vector<State> Walk(const uint8_t* code, int32_t size, const int32_t* index,
         const int32_t i = work.back();
         work.pop_back();
         const int32_t at = offsets[i];
-        const uint32_t word = InstructionAt(code, at);
-        const int32_t operandBytes = std::min(VM_InstructionSize(word), size - at) - 4;
+        bool planted = false;
+        const uint32_t word = InstructionAt(code, at, &planted);
+        // One that the code's end cuts off stops the run before it runs, and
+        // one the check refuses stops it there (unless a breakpoint planted
+        // over it runs it measured): no edge leaves either (a branch back to
+        // itself would blur what its own stack is known to hold).
+        if (at + VM_InstructionSize(word) > size) continue;
+        const int32_t operandBytes = VM_InstructionSize(word) - 4;
         const VMStackEffect effect = VM_StackEffect(word, code + at + 4, operandBytes);
         State after = states[static_cast<size_t>(i)];
         const Verdict verdict = Step(word, code + at + 4, operandBytes, after);
+        if (verdict.refused && !planted) continue;
         if (effect.unknownAfter) after.top = -1;
-        if (effect.flows && at + VM_InstructionSize(word) <= size) reach(at + VM_InstructionSize(word), after);
+        if (effect.flows) reach(at + VM_InstructionSize(word), after);
         if (effect.branches)
             reach(VM_BranchTarget(word, at), verdict.branchKeepsIn ? states[static_cast<size_t>(i)] : after);
         for (const auto& edge : handlerEdges)
@@ -858,21 +865,26 @@ void VM_ReleaseKnownItems(VMContext* context)
 {
     const int32_t at = context->instructionPc;
     if (context->buffer == nullptr || at < 0 || at + 4 > context->codeSize) return;
-    uint32_t word;
-    std::memcpy(&word, context->bytecode + at, 4);
-    // A call may have moved the published stack pointer to its arguments; a
-    // planted breakpoint ran an instruction this word does not name.
-    if (VM_Slot(word) == VM_SLOT_CALL || (VM_OpcodeByte(word) == VM_OP_EXTENDED && (word & 0xffff) == VM_EXT_BREAK))
-        return;
+    // A planted breakpoint runs the instruction it stands in for; a break
+    // word of the code's own stops the run before anything ran.
+    const uint32_t word = InstructionAt(context->bytecode, at);
     const int32_t operandBytes = std::min(VM_InstructionSize(word), context->codeSize - at) - 4;
     const VMStackEffect effect = VM_StackEffect(word, context->bytecode + at + 4, operandBytes);
-    // An instruction that cannot run stopped before its handler took anything.
-    const bool malformed = effect.reads == INT_MAX;
-    if (!malformed && (effect.pops >= (1 << 30) || effect.reads >= (1 << 30))) return;
-    std::vector<VMLeftover> items;
-    VMBuffer_ItemsAt(context->buffer, at, malformed ? 0 : std::max(effect.pops, effect.reads), &items);
+    // An instruction cut off by the code's end, or one that cannot run (a
+    // negative count, a missing operand), never started.
+    const bool unrun = at + VM_InstructionSize(word) > context->codeSize || effect.reads == INT_MAX;
+    // A call that ran may have moved the published stack pointer to its arguments.
+    if (VM_Slot(word) == VM_SLOT_CALL && !unrun) return;
+    if (!unrun && (effect.pops >= (1 << 30) || effect.reads >= (1 << 30))) return;
     uint8_t* sp = context->stackPointer;
     const int64_t held = context->frameRecord - sp;
+    // Nor did one whose reads the stack does not hold get past the stack's
+    // measure. Otherwise what it only read is still the stack's: an index
+    // check that fails on the item it looked at, or a dup whose stack cannot
+    // grow, took nothing.
+    const int64_t taken = unrun || held < effect.reads ? 0 : effect.pops;
+    std::vector<VMLeftover> items;
+    VMBuffer_ItemsAt(context->buffer, at, taken, &items);
     for (const VMLeftover& item : items) {
         const int32_t width = VM_StackWidth(item.type);
         if (item.offset + width > held) continue;

@@ -4,7 +4,10 @@
 // they name run as before.
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "runner/bytecode/vm_buffer.h"
 #include "runner/bytecode/vm_format.h"
@@ -222,6 +225,80 @@ TEST_F(ItemTypes, ARunStoppedByAnErrorReleasesTheValuesItHeld)
     RValue result = Real(0);
     const std::string message = ThrownMessage([&] { unit.Run(&result, 1, args); });
     EXPECT_NE(message.find("Instruction malformed"), std::string::npos) << message;
+    EXPECT_EQ(args[0].str->m_refCount, 1);
+    RValue_Release(&args[0]);
+}
+
+// An instruction stopped by an error before it took an item leaves that
+// item to the run, which releases it with the rest: an index check that
+// fails reads the item on top without taking it; a stack too short for what
+// an instruction reads stops it before its handler runs; an instruction the
+// code's end cuts off never runs (its last word is left out), nor branches
+// (a branch true to itself with an operand); nor does a call with a negative
+// count, nor a break word no breakpoint planted, nor a branch false to
+// itself that would take half the value as its flag. The index is the value's first bytes, its record's address: the
+// record is one whose address reads as an index out of range, as every
+// record's does once the allocator has moved on far enough (the fuzz target
+// met it after thousands of runs that had pushed and released strings).
+TEST_F(ItemTypes, AnItemTheFailingInstructionHadNotTakenIsReleased)
+{
+    std::vector<RValue> passed;
+    RValue kept;
+    for (;;) {
+        RValue_InitString(&kept, "kept");
+        int32_t index = 0;
+        std::memcpy(&index, &kept.str, sizeof index);
+        if (index < 0 || index >= 32000) break;
+        passed.push_back(kept);
+        ASSERT_LT(passed.size(), 100000u);
+    }
+    for (RValue& value : passed) RValue_Release(&value);
+    const std::string argument = "push.v " + Ref(ArgumentId(0)) + " imm=-15\n";
+    const struct {
+        std::string code;
+        const char* message;
+        bool cut;
+        uint32_t third;  // the third word; 0: as assembled
+    } cases[] = {
+        {argument + "chkindex\npopz.v\nexit.i\n", "Array index must be", false, 0},
+        {"push.i 1\n" + argument + "add.v.d\nret.v\n", "at 12 needs 24 bytes of a stack that holds 20", false, 0},
+        {argument + "push.d 1\n", "ends inside an instruction at 8", true, 0},
+        {argument + "push.d 1\n", "ends inside an instruction at 8", true, 0xF7000000u},
+        {argument + "push.d 1\n", "at 8 cannot run: instruction f9f9f9f9 is malformed", false, 0xF9F9F9F9u},
+        {argument + "push.d 1\n", "Unhandled break instruction 0", false, 0xFF000000u},
+        {argument + "push.d 1\n", "at 8 cannot run: instruction f8000000 reads an item", false, 0xF8000000u},
+    };
+    for (const auto& c : cases) {
+        TestUnit unit(c.code);
+        if (c.third != 0) unit.assembled.words[2] = c.third;
+        if (c.cut) {
+            unit.buffer = std::make_unique<VMBuffer>(reinterpret_cast<uint8_t*>(unit.assembled.words.data()),
+                                                     static_cast<int32_t>(unit.assembled.words.size() * 4 - 4), 0, 0);
+            unit.code->m_pBytecode = unit.buffer.get();
+        }
+        RValue result = Real(0);
+        const std::string message = ThrownMessage([&] { unit.Run(&result, 1, &kept); });
+        EXPECT_NE(message.find(c.message), std::string::npos) << c.code << message;
+        EXPECT_EQ(kept.str->m_refCount, 1) << c.code;
+        RValue_Release(&result);
+    }
+    RValue_Release(&kept);
+}
+
+// Another exception passing through the machine ends the run as a script
+// exception does: here the message pump throws at the branch that calls it,
+// in a loop holding the argument's value.
+TEST_F(ItemTypes, AnotherExceptionThroughTheMachineReleasesTheItems)
+{
+    struct Interrupted {};
+    void (*const savedHook)() = g_ProcessMessagesHook;
+    g_ProcessMessagesHook = [] { throw Interrupted{}; };
+    TestUnit unit("push.v " + Ref(ArgumentId(0)) + " imm=-15\nb 0x8\n");
+    RValue args[1];
+    RValue_InitString(&args[0], "kept");
+    RValue result = Real(0);
+    EXPECT_THROW(unit.Run(&result, 1, args), Interrupted);
+    g_ProcessMessagesHook = savedHook;
     EXPECT_EQ(args[0].str->m_refCount, 1);
     RValue_Release(&args[0]);
 }

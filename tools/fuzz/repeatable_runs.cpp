@@ -15,10 +15,13 @@
 // For the same reason SDL looks for game pads without udev, whose tables
 // are keyed at random, and the random bytes the runner asks for (the names
 // of the temporary files it writes through, a WebSocket key) are the same
-// sequence in every run.
+// sequence in every run. The C library names the temporary folders it makes
+// from the clock; here they take their names from a counter.
 #include <dlfcn.h>
+#include <errno.h>
 #include <expat.h>
 #include <json-c/linkhash.h>
+#include <sys/stat.h>
 #include <sys/types.h>
 
 #include <atomic>
@@ -70,4 +73,23 @@ extern "C" XML_Parser XML_ParserCreate(const XML_Char* encoding)
     XML_Parser parser = expats != nullptr ? expats(encoding) : nullptr;
     if (parser != nullptr) XML_SetHashSalt(parser, 1);
     return parser;
+}
+
+extern "C" char* mkdtemp(char* pattern)
+{
+    static const char kLetters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+    static std::atomic<uint64_t> s_next{0};
+    const size_t length = std::strlen(pattern);
+    if (length < 6 || std::strcmp(pattern + length - 6, "XXXXXX") != 0) {
+        errno = EINVAL;
+        return nullptr;
+    }
+    for (int attempt = 0; attempt < 1000; ++attempt) {
+        uint64_t n = s_next.fetch_add(1, std::memory_order_relaxed);
+        for (size_t i = length - 6; i < length; ++i, n /= 36) pattern[i] = kLetters[n % 36];
+        if (mkdir(pattern, 0700) == 0) return pattern;
+        if (errno != EEXIST) return nullptr;
+    }
+    errno = EEXIST;
+    return nullptr;
 }
