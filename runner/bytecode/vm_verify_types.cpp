@@ -352,6 +352,30 @@ void WithPush(uint32_t word, State& s, Verdict* v)
     PutTag(s, kRecord, 1);
 }
 
+// Arithmetic's result when the handler leaves a string item.
+constexpr int32_t kTextResult = -1;
+
+// The width a typed form leaves when a text is among its operands (t1 the
+// right one, as the handlers pop it first), 0 when it leaves nothing or
+// gives up.
+int32_t WithTexts(uint32_t slot, uint32_t t1, uint32_t t2)
+{
+    const auto text = [](uint32_t t) { return t == VM_TYPE_STRING || t == VM_TYPE_DEBUG_STRING; };
+    const auto number = [](uint32_t t) { return t == VM_TYPE_DOUBLE || t == VM_TYPE_INT32 || t == VM_TYPE_INT64; };
+    if (!text(t1) && !text(t2)) return 0;
+    // Two texts join; a number before a text adds the text's value in the
+    // number's own type.
+    if (slot == VM_SLOT_ADD) {
+        if (text(t1) && text(t2)) return kTextResult;
+        if (text(t1) && number(t2)) return t2 == VM_TYPE_INT32 ? 4 : 8;
+        return 0;
+    }
+    // A text after a count repeats it; any other text is an error.
+    if (slot == VM_SLOT_MUL) return text(t1) && (t2 == VM_TYPE_DOUBLE || t2 == VM_TYPE_INT32) ? kTextResult : 0;
+    // The others read a text as a double, and a double makes the result one.
+    return (number(t1) || text(t1)) && (number(t2) || text(t2)) ? 8 : 0;
+}
+
 void Arithmetic(uint32_t slot, uint32_t word, State& s, Verdict* v)
 {
     const uint32_t t1 = VM_Type1(word);
@@ -378,14 +402,16 @@ void Arithmetic(uint32_t slot, uint32_t word, State& s, Verdict* v)
     } else if ((slot == VM_SLOT_ADD && (mode == 1 || mode == 2)) ||
                (mode == 1 && (slot == VM_SLOT_SUB || slot == VM_SLOT_MUL || slot == VM_SLOT_DIV || slot == VM_SLOT_MOD))) {
         result = 16;  // the script language's forms leave a whole value
-    } else if (mode == 0 || slot == VM_SLOT_REM) {
+    } else if (!script) {
         const bool shift = slot == VM_SLOT_SHL || slot == VM_SLOT_SHR;
         const auto plain = [](uint32_t t) { return t == VM_TYPE_DOUBLE || t == VM_TYPE_INT32 || t == VM_TYPE_INT64; };
         if (t1 == VM_TYPE_VARIABLE || t2 == VM_TYPE_VARIABLE) result = shift ? 0 : 16;
         else if (plain(t1) && plain(t2) && !shift) result = t1 == VM_TYPE_INT32 && t2 == VM_TYPE_INT32 ? 4 : 8;
+        else if (!shift) result = WithTexts(slot, t1, t2);
     }
     // A result the walk cannot size hides what lies under it.
-    if (result == 16) Put(s, VM_TYPE_VARIABLE);
+    if (result == kTextResult) Put(s, VM_TYPE_STRING);
+    else if (result == 16) Put(s, VM_TYPE_VARIABLE);
     else if (result > 0) PutTag(s, kOther, result / 4);
     else PutTag(s, kUnsized, 1);
 }
@@ -396,8 +422,12 @@ void Unary(uint32_t slot, uint32_t word, State& s, Verdict* v)
     const uint32_t mode = VM_Mode(word);
     if (!Holds(s, 0, t1)) v->refused = true;
     Drop(s, VM_StackWidth(t1));
+    // Every mode but the script language's two is the typed form.
+    const bool typedForm = mode != 1 && mode != 2;
     if (mode == 0 && t1 == VM_TYPE_VARIABLE) Put(s, VM_TYPE_VARIABLE);
-    else if (mode == 0 && t1 <= VM_TYPE_BOOL) PutTag(s, kOther, VM_StackWidth(t1) / 4);
+    else if (typedForm && t1 <= VM_TYPE_BOOL) PutTag(s, kOther, VM_StackWidth(t1) / 4);
+    else if (typedForm && t1 > VM_TYPE_DEBUG_STRING) return;  // a type no item has: it gives up with nothing
+    else if (typedForm && slot == VM_SLOT_NEG && t1 != VM_TYPE_VARIABLE) PutTag(s, kOther, 2);  // a text as a double
     else if (mode == 2 || (mode == 1 && slot == VM_SLOT_NEG)) Put(s, VM_TYPE_VARIABLE);
     else PutTag(s, kUnsized, 1);
 }

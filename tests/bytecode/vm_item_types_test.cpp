@@ -215,6 +215,37 @@ TEST_F(ItemTypes, CodeRunningPastItsEndGivesOnlyAWholeValueOnTopAndReleasesTheRe
     RValue_Release(&args[0]);
 }
 
+// The typed forms given a text leave a text (a join, a repeat) or a number
+// of a width the check knows, and so do those of the other modes that are
+// not the script language's: code running past its end after them still
+// releases the value under them.
+TEST_F(ItemTypes, WhatLiesUnderATypedFormOfATextIsReleased)
+{
+    const std::string argument = "push.v " + Ref(ArgumentId(0)) + " imm=-15\n";
+    const std::string cases[] = {
+        argument + "push.d 3\npush.s \"ab\"\nmul.s.d\n",
+        argument + "push.s \"a\"\npush.s \"b\"\nadd.s.s\n",
+        argument + "push.i 2\npush.s \"5\"\nadd.s.i\n",
+        argument + "push.d 2\npush.s \"5\"\nsub.s.d\n",
+        argument + "push.s \"8\"\npush.s \"2\"\ndiv.s.s\n",
+        argument + "push.d 2\npush.d 5\nsub.d.d mode=2\n",
+        argument + "push.s \"5\"\nneg.s\n",
+        argument + "push.i 5\nnot.i mode=3\n",
+        argument + "push.i 5\nnot.i mode=6\n",  // its type made one no item has: it takes and leaves nothing
+    };
+    for (const std::string& code : cases) {
+        TestUnit unit(code);
+        if (code.find("mode=6") != std::string::npos) unit.assembled.words[4] = (unit.assembled.words[4] & ~0xF0000u) | 0xE0000u;
+        RValue args[1];
+        RValue_InitString(&args[0], "kept");
+        RValue result = Real(-7);
+        unit.Run(&result, 1, args);
+        EXPECT_EQ(result.real, -7.0) << code;
+        EXPECT_EQ(args[0].str->m_refCount, 1) << code;
+        RValue_Release(&args[0]);
+    }
+}
+
 // A run that an error stops releases the values its stack is known to hold
 // below what the failing instruction could take.
 TEST_F(ItemTypes, ARunStoppedByAnErrorReleasesTheValuesItHeld)
