@@ -369,16 +369,17 @@ void Arithmetic(uint32_t slot, uint32_t word, State& s, Verdict* v)
                         : slot == VM_SLOT_ADD ? mode == 1 || mode == 2
                         : slot == VM_SLOT_REM ? false
                                               : mode == 1;
-    if (!typed) {
+    if (slot == VM_SLOT_SET) {
+        // The comparisons of two values (modes 0 and 7 up) push their flag
+        // whatever the operands' types; the typed ones only for items'.
+        result = typed || mode == 0 || mode >= 7 ? 4 : 0;
+    } else if (script) {
+        result = 16;  // the script language's forms leave a whole value, undefined where they fail
+    } else if (!typed) {
         // The typed forms pop both operands by their widths and give up with nothing.
-        if (slot != VM_SLOT_SET && !script) return;
-        result = 0;
-    } else if (slot == VM_SLOT_SET) {
-        result = 4;
-    } else if ((slot == VM_SLOT_ADD && (mode == 1 || mode == 2)) ||
-               (mode == 1 && (slot == VM_SLOT_SUB || slot == VM_SLOT_MUL || slot == VM_SLOT_DIV || slot == VM_SLOT_MOD))) {
-        result = 16;  // the script language's forms leave a whole value
-    } else if (mode == 0 || slot == VM_SLOT_REM) {
+        return;
+    } else {
+        // Any mode but the script language's is the typed form.
         const bool shift = slot == VM_SLOT_SHL || slot == VM_SLOT_SHR;
         const auto plain = [](uint32_t t) { return t == VM_TYPE_DOUBLE || t == VM_TYPE_INT32 || t == VM_TYPE_INT64; };
         if (t1 == VM_TYPE_VARIABLE || t2 == VM_TYPE_VARIABLE) result = shift ? 0 : 16;
@@ -394,10 +395,12 @@ void Unary(uint32_t slot, uint32_t word, State& s, Verdict* v)
 {
     const uint32_t t1 = VM_Type1(word);
     const uint32_t mode = VM_Mode(word);
+    // Modes 1 and 2 are the script language's forms; every other mode is the typed form.
+    const bool typed = mode != 1 && mode != 2;
     if (!Holds(s, 0, t1)) v->refused = true;
     Drop(s, VM_StackWidth(t1));
-    if (mode == 0 && t1 == VM_TYPE_VARIABLE) Put(s, VM_TYPE_VARIABLE);
-    else if (mode == 0 && t1 <= VM_TYPE_BOOL) PutTag(s, kOther, VM_StackWidth(t1) / 4);
+    if (typed && t1 == VM_TYPE_VARIABLE) Put(s, VM_TYPE_VARIABLE);
+    else if (typed && t1 <= VM_TYPE_BOOL) PutTag(s, kOther, VM_StackWidth(t1) / 4);
     else if (mode == 2 || (mode == 1 && slot == VM_SLOT_NEG)) Put(s, VM_TYPE_VARIABLE);
     else PutTag(s, kUnsized, 1);
 }

@@ -215,6 +215,42 @@ TEST_F(ItemTypes, CodeRunningPastItsEndGivesOnlyAWholeValueOnTopAndReleasesTheRe
     RValue_Release(&args[0]);
 }
 
+// Every form of the arithmetic, comparison, bitwise, unary and conversion
+// instructions leaves a result whose width is known, so that the argument's
+// value under it is released when the run goes past the code's end: the
+// script language's forms push a whole value (a comparison a flag) whatever
+// their operands' types, a mode that is not theirs is the typed form, and a
+// type code no item has passes its width of the stack, as the check takes
+// it. The raw words are listing lines. (The first and the typed neg were
+// found by the fuzz target.)
+TEST_F(ItemTypes, EveryFormLeavesAResultOfKnownWidthOverTheItemsUnderIt)
+{
+    const char* const cases[] = {
+        // and, script form, over operand types 14 and 10, which take nothing
+        "[ADDR] 0 : aeaeaeae\n",
+        "push.i 1\npush.i 2\nand.i.i mode=1\n",
+        // set, equality over the same operand types
+        "[ADDR] 0 : 000cae15\n",
+        "push.i 1\npush.i 2\nsub.i.i mode=3\n",
+        "push.d 1\nneg.d mode=12\n",
+        "push.i 3\nnot.i mode=5\n",
+        // add, script form, and conv to a flag, over type 15: four bytes
+        "push.i 5\npush.i 6\n[ADDR] 0 : 00012f0c\n",
+        "push.i 7\n[ADDR] 0 : 00010f07\n",
+    };
+    for (const char* code : cases) {
+        TestUnit unit("push.v " + Ref(ArgumentId(0)) + " imm=-15\n" + code);
+        RValue args[1];
+        RValue_InitString(&args[0], "kept");
+        RValue result = Real(0);
+        const std::string message = ThrownMessage([&] { unit.Run(&result, 1, args); });
+        EXPECT_EQ(message, "") << code;
+        RValue_Release(&result);
+        EXPECT_EQ(args[0].str->m_refCount, 1) << code;
+        RValue_Release(&args[0]);
+    }
+}
+
 // A run that an error stops releases the values its stack is known to hold
 // below what the failing instruction could take.
 TEST_F(ItemTypes, ARunStoppedByAnErrorReleasesTheValuesItHeld)
