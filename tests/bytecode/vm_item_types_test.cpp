@@ -13,6 +13,7 @@
 #include "runner/bytecode/vm_format.h"
 #include "runner/bytecode/vm_handlers.h"
 #include "runner/bytecode/vm_verify.h"
+#include "runner/core/array/array_thing.h"
 #include "runner/core/timing.h"
 #include "runner/core/value/conversions.h"
 #include "runner/room/variables/global_variables.h"
@@ -319,6 +320,41 @@ TEST_F(ItemTypes, AnItemTheFailingInstructionHadNotTakenIsReleased)
         RValue_Release(&result);
     }
     RValue_Release(&kept);
+}
+
+// An instruction whose report throws after it took a string or a value
+// from the stack releases it on the way out: the text of the argument's
+// value, as a string item or as the value itself, is no number, and an
+// array is no operand of neg. (The first was found by the fuzz target.)
+TEST_F(ItemTypes, AnItemTheInstructionTookGoesWhenItsReportThrows)
+{
+    const struct {
+        const char* code;
+        bool array;
+        const char* message;
+    } cases[] = {
+        {"conv.v.s\nneg.s\n", false, "unable to convert string"},
+        {"conv.v.s\nconv.s.d\n", false, "unable to convert string"},
+        {"conv.v.b\n", false, "unable to convert string"},
+        {"neg.v\n", true, "illegal array use"},
+    };
+    for (const auto& c : cases) {
+        TestUnit unit("push.v " + Ref(ArgumentId(0)) + " imm=-15\n" + c.code + "exit.i\n");
+        RValue args[1];
+        if (c.array) {
+            args[0].flags = 0;
+            args[0].kind = VALUE_ARRAY;
+            args[0].arr = Array_Create();
+        } else {
+            RValue_InitString(&args[0], "kept");
+        }
+        RValue result = Real(0);
+        const std::string message = ThrownMessage([&] { unit.Run(&result, 1, args); });
+        EXPECT_NE(message.find(c.message), std::string::npos) << c.code << message;
+        EXPECT_EQ(c.array ? args[0].arr->m_refCount : args[0].str->m_refCount, 1) << c.code;
+        RValue_Release(&result);
+        RValue_Release(&args[0]);
+    }
 }
 
 // Another exception passing through the machine ends the run as a script
