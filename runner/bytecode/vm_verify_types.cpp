@@ -36,6 +36,7 @@ enum Tag : uint8_t {
     kCodeStruct,     // an int32 item known to be -9
     kCodeContainer,  // an int32 item known to be -10
     kCodeOther,      // an int32 item known to be another small constant
+    kBottom,         // the frame's own bottom: nothing lies under it
 };
 
 // Stacks deeper than this many words are not followed: a push past it
@@ -87,6 +88,21 @@ bool Crosses(const State& s, int64_t n)
     int32_t at = s.top;
     for (int64_t i = 0; i < n && at >= 0; ++i) {
         if (Opaque(t_cells->tag[static_cast<size_t>(at)])) return true;
+        at = t_cells->next[static_cast<size_t>(at)];
+    }
+    return false;
+}
+
+// Whether the state proves the stack holds fewer than `bytes` bytes: the
+// frame's bottom lies among the words the read would take, with no record or
+// result of unknown width above it.
+bool Short(const State& s, int64_t bytes)
+{
+    int32_t at = s.top;
+    for (int64_t held = 0; at >= 0 && held < bytes; held += 4) {
+        const uint8_t tag = t_cells->tag[static_cast<size_t>(at)];
+        if (tag == kBottom) return true;
+        if (Opaque(tag)) return false;
         at = t_cells->next[static_cast<size_t>(at)];
     }
     return false;
@@ -401,7 +417,10 @@ void Unary(uint32_t slot, uint32_t word, State& s, Verdict* v)
     Drop(s, VM_StackWidth(t1));
     if (typed && t1 == VM_TYPE_VARIABLE) Put(s, VM_TYPE_VARIABLE);
     else if (typed && t1 <= VM_TYPE_BOOL) PutTag(s, kOther, VM_StackWidth(t1) / 4);
+    else if (typed && t1 > VM_TYPE_DEBUG_STRING) return;  // an operand of a type no item has gives nothing
     else if (mode == 2 || (mode == 1 && slot == VM_SLOT_NEG)) Put(s, VM_TYPE_VARIABLE);
+    // The script language's not gives its flag, or undefined for a value that is unset.
+    else if (mode == 1 && t1 != VM_TYPE_VARIABLE) PutTag(s, kOther, 1);
     else PutTag(s, kUnsized, 1);
 }
 
@@ -766,6 +785,9 @@ std::vector<State> Walk(const uint8_t* code, int32_t size, const int32_t* index,
             }
         }
         State entry;
+        // The run's own entry starts on the frame's empty stack.
+        if (e == 0 && entries[e].depth == 0 && !entries[e].valueOnTop && entries[e].hookPc == -1)
+            PutTag(entry, kBottom, 1);
         if (entries[e].valueOnTop) Put(entry, VM_TYPE_VARIABLE);
         reach(entries[e].offset, entry);
     }
@@ -782,6 +804,10 @@ std::vector<State> Walk(const uint8_t* code, int32_t size, const int32_t* index,
         if (at + VM_InstructionSize(word) > size) continue;
         const int32_t operandBytes = VM_InstructionSize(word) - 4;
         const VMStackEffect effect = VM_StackEffect(word, code + at + 4, operandBytes);
+        // Nor does one whose reads the stack is known not to hold: the depth
+        // check, which counts no more than the stack holds, measures it and
+        // stops the run there (its branch back would blur the stack it came from).
+        if (Short(states[static_cast<size_t>(i)], effect.reads)) continue;
         State after = states[static_cast<size_t>(i)];
         const Verdict verdict = Step(word, code + at + 4, operandBytes, after);
         if (verdict.refused && !planted) continue;

@@ -235,6 +235,9 @@ TEST_F(ItemTypes, EveryFormLeavesAResultOfKnownWidthOverTheItemsUnderIt)
         "push.i 1\npush.i 2\nsub.i.i mode=3\n",
         "push.d 1\nneg.d mode=12\n",
         "push.i 3\nnot.i mode=5\n",
+        // not, typed form, of operand type 14: nothing; script form: a flag
+        "[ADDR] 0 : 00000e12\n",
+        "[ADDR] 0 : 00010e12\n",
         // add, script form, and conv to a flag, over type 15: four bytes
         "push.i 5\npush.i 6\n[ADDR] 0 : 00012f0c\n",
         "push.i 7\n[ADDR] 0 : 00010f07\n",
@@ -273,9 +276,10 @@ TEST_F(ItemTypes, ARunStoppedByAnErrorReleasesTheValuesItHeld)
 // code's end cuts off never runs (its last word is left out), nor branches
 // (a branch true to itself with an operand); nor does a call with a negative
 // count, nor a break word no breakpoint planted, nor a branch false to
-// itself that would take half the value as its flag. The index is the value's first bytes, its record's address: the
-// record is one whose address reads as an index out of range, as every
-// record's does once the allocator has moved on far enough (the fuzz target
+// itself that would take half the value as its flag, nor a pop the frame's
+// empty stack cannot give. The index is the value's first bytes, its
+// record's address: the record is one whose address reads as an index out
+// of range, as every record's does once the allocator has moved on far enough (the fuzz target
 // met it after thousands of runs that had pushed and released strings).
 TEST_F(ItemTypes, AnItemTheFailingInstructionHadNotTakenIsReleased)
 {
@@ -304,6 +308,8 @@ TEST_F(ItemTypes, AnItemTheFailingInstructionHadNotTakenIsReleased)
         {argument + "push.d 1\n", "at 8 cannot run: instruction f9f9f9f9 is malformed", false, 0xF9F9F9F9u},
         {argument + "push.d 1\n", "Unhandled break instruction 0", false, 0xFF000000u},
         {argument + "push.d 1\n", "at 8 cannot run: instruction f8000000 reads an item", false, 0xF8000000u},
+        // a pop the empty stack cannot give, whose branch back would blur the value's place
+        {argument + "popz.v\npopz.i\npush.d 1\nb 0x8\n", "at 12 needs 4 bytes of a stack that holds 0", false, 0},
     };
     for (const auto& c : cases) {
         TestUnit unit(c.code);
