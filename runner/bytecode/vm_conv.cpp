@@ -7,6 +7,7 @@
 #include "runner/bytecode/vm_context.h"
 #include "runner/bytecode/vm_handlers.h"
 #include "runner/bytecode/vm_stack_items.h"
+#include "runner/bytecode/vm_typed.h"
 #include "runner/bytecode/vm_value_forms.h"
 #include "runner/core/error/error.h"
 #include "runner/core/value/conversions.h"
@@ -75,8 +76,22 @@ uint8_t* FromNumber(uint32_t to, uint32_t from, double real, int64_t integer, ui
 
 uint8_t* FromString(uint32_t to, RefString* record, uint8_t* sp, VMContext* context)
 {
+    // A value or a string item takes the record's reference.
+    if (to == VM_TYPE_VARIABLE) {
+        RValue value;
+        value.str = record;
+        value.flags = 0;
+        value.kind = VALUE_STRING;
+        return VM_PushValue(sp, &value);
+    }
+    if (to == VM_TYPE_STRING || to == VM_TYPE_DEBUG_STRING) return VM_PushItem(sp, record);
     const char* text = VM_StringText(record);
     bool failed = false;
+    // Otherwise it goes when the conversion ends, also by a report that throws.
+    VMTyped held;
+    held.kind = VMTypedKind::String;
+    held.s = record;
+    const VMTypedPairGuard guard{&held, &held};
     switch (to) {
     case VM_TYPE_DOUBLE: sp = VM_PushItem<double>(sp, String_ToRealChecked(text, true, &failed)); break;
     case VM_TYPE_FLOAT:
@@ -85,20 +100,16 @@ uint8_t* FromString(uint32_t to, RefString* record, uint8_t* sp, VMContext* cont
     case VM_TYPE_INT32: sp = VM_PushItem<int32_t>(sp, static_cast<int32_t>(String_ToInt64(text, true, &failed))); break;
     case VM_TYPE_INT64: sp = VM_PushItem<int64_t>(sp, String_ToInt64(text, true, &failed)); break;
     case VM_TYPE_BOOL: sp = PushBool(sp, String_ToBool(text, true, &failed)); break;
-    case VM_TYPE_VARIABLE: {
-        RValue value;
-        value.str = record;
-        value.flags = 0;
-        value.kind = VALUE_STRING;
-        return VM_PushValue(sp, &value);
-    }
-    case VM_TYPE_STRING:
-    case VM_TYPE_DEBUG_STRING: return VM_PushItem(sp, record);
     default: VM_Error(context, "DoConv :: Execution Error"); break;
     }
-    VM_ReleaseString(record);
     return sp;
 }
+
+// Releases the value when the conversion ends, also by a report that throws.
+struct ValueRelease {
+    RValue* value;
+    ~ValueRelease() { RValue_Release(value); }
+};
 
 uint8_t* FromVariable(uint32_t to, RValue* value, uint8_t* sp, VMContext* context)
 {
@@ -123,6 +134,7 @@ uint8_t* FromVariable(uint32_t to, RValue* value, uint8_t* sp, VMContext* contex
         VM_Error(context, "%s", error);
         return sp;
     }
+    const ValueRelease release{value};
     switch (to) {
     case VM_TYPE_DOUBLE: sp = VM_PushItem<double>(sp, Arg_GetReal(value, 0)); break;
     case VM_TYPE_FLOAT: sp = VM_PushItem<float>(sp, Arg_GetFloat(value, 0)); break;
@@ -139,7 +151,6 @@ uint8_t* FromVariable(uint32_t to, RValue* value, uint8_t* sp, VMContext* contex
     case VM_TYPE_STRING: sp = VM_PushItem(sp, VM_NewString(Arg_GetString(value, 0))); break;
     default: VM_Error(context, "DoConv :: Execution Error"); break;
     }
-    RValue_Release(value);
     return sp;
 }
 

@@ -34,7 +34,7 @@ uint8_t* VM_ReadOperand(RValue* destination, uint32_t type, uint8_t* sp)
         destination->kind = VALUE_STRING;
         return sp + 8;
     case VM_TYPE_UNDEFINED: RValue_InitUndefined(destination); return sp;
-    default: return sp;
+    default: return sp + VM_StackWidth(type);
     }
 }
 

@@ -52,8 +52,9 @@ uint8_t* VM_DropItem(uint8_t* sp, uint32_t type);
 // A typed item as a whole value (raw storage): numbers become reals, a
 // boolean a bool value, a variable is copied as it is (its references move
 // with it), a string a string value holding the same record; undefined takes
-// no bytes. Other types leave the value as it was. Returns the stack pointer
-// past the item.
+// no bytes. Other types leave the value as it was and pass their width of
+// the stack, as the typed forms and the stack check do. Returns the stack
+// pointer past the item.
 uint8_t* VM_ReadOperand(RValue* destination, uint32_t type, uint8_t* sp);
 
 // A new string record holding a copy of the text, with one reference.

@@ -12,6 +12,7 @@ uint8_t* RetypeVariable(uint8_t* sp, VMTyped* out, const VMOperandTexts& texts, 
     RValue* value = &held;
     out->fromVariable = true;
     const char* tag = right ? texts.right : texts.left;
+    const char* problem = nullptr;
     switch (RValue_Kind(value)) {
     case VALUE_REAL:
     case VALUE_BOOL:
@@ -31,18 +32,20 @@ uint8_t* RetypeVariable(uint8_t* sp, VMTyped* out, const VMOperandTexts& texts, 
         out->kind = VMTypedKind::Int64;
         out->l = value->v64;
         break;
-    case VALUE_ARRAY: VM_Error(context, "%sillegal array use", tag); break;
-    case VALUE_PTR: VM_Error(context, "%sillegal pointer use", tag); break;
-    case VALUE_UNDEFINED: VM_Error(context, "%sundefined value", tag); break;
+    case VALUE_ARRAY: problem = "illegal array use"; break;
+    case VALUE_PTR: problem = "illegal pointer use"; break;
+    case VALUE_UNDEFINED: problem = "undefined value"; break;
     case VALUE_REF:
         if (texts.reference != nullptr) {
-            VM_Error(context, "%s%s", tag, texts.reference);
+            problem = texts.reference;
             break;
         }
         [[fallthrough]];
-    default: VM_Error(context, "%s%s", tag, texts.malformed); break;
+    default: problem = texts.malformed; break;
     }
+    // The value goes before a report, which may throw.
     RValue_Release(value);
+    if (problem != nullptr) VM_Error(context, "%s%s", tag, problem);
     return sp + 16;
 }
 

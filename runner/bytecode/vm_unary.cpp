@@ -59,6 +59,8 @@ VM_HANDLER(DoNeg)
         return VM_PushItem(sp + 4, Int32_WrapSub(0, flag));
     }
     VMTyped item;
+    // A string's reference goes also when its conversion's report throws.
+    VMTypedPairGuard guard{&item, &item};
     sp = VM_PopTyped(sp, type, &item, kNegTexts, true, context);
     if (item.kind == VMTypedKind::String) {
         bool failed = false;

@@ -36,6 +36,7 @@ enum Tag : uint8_t {
     kCodeStruct,     // an int32 item known to be -9
     kCodeContainer,  // an int32 item known to be -10
     kCodeOther,      // an int32 item known to be another small constant
+    kBottom,         // the frame's own bottom: nothing lies under it
 };
 
 // Stacks deeper than this many words are not followed: a push past it
@@ -87,6 +88,21 @@ bool Crosses(const State& s, int64_t n)
     int32_t at = s.top;
     for (int64_t i = 0; i < n && at >= 0; ++i) {
         if (Opaque(t_cells->tag[static_cast<size_t>(at)])) return true;
+        at = t_cells->next[static_cast<size_t>(at)];
+    }
+    return false;
+}
+
+// Whether the state proves the stack holds fewer than `bytes` bytes: the
+// frame's bottom lies among the words the read would take, with no record or
+// result of unknown width above it.
+bool Short(const State& s, int64_t bytes)
+{
+    int32_t at = s.top;
+    for (int64_t held = 0; at >= 0 && held < bytes; held += 4) {
+        const uint8_t tag = t_cells->tag[static_cast<size_t>(at)];
+        if (tag == kBottom) return true;
+        if (Opaque(tag)) return false;
         at = t_cells->next[static_cast<size_t>(at)];
     }
     return false;
@@ -393,16 +409,17 @@ void Arithmetic(uint32_t slot, uint32_t word, State& s, Verdict* v)
                         : slot == VM_SLOT_ADD ? mode == 1 || mode == 2
                         : slot == VM_SLOT_REM ? false
                                               : mode == 1;
-    if (!typed) {
+    if (slot == VM_SLOT_SET) {
+        // The comparisons of two values (modes 0 and 7 up) push their flag
+        // whatever the operands' types; the typed ones only for items'.
+        result = typed || mode == 0 || mode >= 7 ? 4 : 0;
+    } else if (script) {
+        result = 16;  // the script language's forms leave a whole value, undefined where they fail
+    } else if (!typed) {
         // The typed forms pop both operands by their widths and give up with nothing.
-        if (slot != VM_SLOT_SET && !script) return;
-        result = 0;
-    } else if (slot == VM_SLOT_SET) {
-        result = 4;
-    } else if ((slot == VM_SLOT_ADD && (mode == 1 || mode == 2)) ||
-               (mode == 1 && (slot == VM_SLOT_SUB || slot == VM_SLOT_MUL || slot == VM_SLOT_DIV || slot == VM_SLOT_MOD))) {
-        result = 16;  // the script language's forms leave a whole value
-    } else if (!script) {
+        return;
+    } else {
+        // Any mode but the script language's is the typed form.
         const bool shift = slot == VM_SLOT_SHL || slot == VM_SLOT_SHR;
         const auto plain = [](uint32_t t) { return t == VM_TYPE_DOUBLE || t == VM_TYPE_INT32 || t == VM_TYPE_INT64; };
         if (t1 == VM_TYPE_VARIABLE || t2 == VM_TYPE_VARIABLE) result = shift ? 0 : 16;
@@ -420,15 +437,17 @@ void Unary(uint32_t slot, uint32_t word, State& s, Verdict* v)
 {
     const uint32_t t1 = VM_Type1(word);
     const uint32_t mode = VM_Mode(word);
+    // Modes 1 and 2 are the script language's forms; every other mode is the typed form.
+    const bool typed = mode != 1 && mode != 2;
     if (!Holds(s, 0, t1)) v->refused = true;
     Drop(s, VM_StackWidth(t1));
-    // Every mode but the script language's two is the typed form.
-    const bool typedForm = mode != 1 && mode != 2;
-    if (mode == 0 && t1 == VM_TYPE_VARIABLE) Put(s, VM_TYPE_VARIABLE);
-    else if (typedForm && t1 <= VM_TYPE_BOOL) PutTag(s, kOther, VM_StackWidth(t1) / 4);
-    else if (typedForm && t1 > VM_TYPE_DEBUG_STRING) return;  // a type no item has: it gives up with nothing
-    else if (typedForm && slot == VM_SLOT_NEG && t1 != VM_TYPE_VARIABLE) PutTag(s, kOther, 2);  // a text as a double
+    if (typed && t1 == VM_TYPE_VARIABLE) Put(s, VM_TYPE_VARIABLE);
+    else if (typed && t1 <= VM_TYPE_BOOL) PutTag(s, kOther, VM_StackWidth(t1) / 4);
+    else if (typed && t1 > VM_TYPE_DEBUG_STRING) return;  // an operand of a type no item has gives nothing
+    else if (typed && slot == VM_SLOT_NEG && t1 != VM_TYPE_VARIABLE) PutTag(s, kOther, 2);  // a text as a double
     else if (mode == 2 || (mode == 1 && slot == VM_SLOT_NEG)) Put(s, VM_TYPE_VARIABLE);
+    // The script language's not gives its flag, or undefined for a value that is unset.
+    else if (mode == 1 && t1 != VM_TYPE_VARIABLE) PutTag(s, kOther, 1);
     else PutTag(s, kUnsized, 1);
 }
 
@@ -793,6 +812,9 @@ std::vector<State> Walk(const uint8_t* code, int32_t size, const int32_t* index,
             }
         }
         State entry;
+        // The run's own entry starts on the frame's empty stack.
+        if (e == 0 && entries[e].depth == 0 && !entries[e].valueOnTop && entries[e].hookPc == -1)
+            PutTag(entry, kBottom, 1);
         if (entries[e].valueOnTop) Put(entry, VM_TYPE_VARIABLE);
         reach(entries[e].offset, entry);
     }
@@ -809,6 +831,10 @@ std::vector<State> Walk(const uint8_t* code, int32_t size, const int32_t* index,
         if (at + VM_InstructionSize(word) > size) continue;
         const int32_t operandBytes = VM_InstructionSize(word) - 4;
         const VMStackEffect effect = VM_StackEffect(word, code + at + 4, operandBytes);
+        // Nor does one whose reads the stack is known not to hold: the depth
+        // check, which counts no more than the stack holds, measures it and
+        // stops the run there (its branch back would blur the stack it came from).
+        if (Short(states[static_cast<size_t>(i)], effect.reads)) continue;
         State after = states[static_cast<size_t>(i)];
         const Verdict verdict = Step(word, code + at + 4, operandBytes, after);
         if (verdict.refused && !planted) continue;

@@ -13,6 +13,7 @@
 #include "runner/bytecode/vm_format.h"
 #include "runner/bytecode/vm_handlers.h"
 #include "runner/bytecode/vm_verify.h"
+#include "runner/core/array/array_thing.h"
 #include "runner/core/timing.h"
 #include "runner/core/value/conversions.h"
 #include "runner/room/variables/global_variables.h"
@@ -246,6 +247,45 @@ TEST_F(ItemTypes, WhatLiesUnderATypedFormOfATextIsReleased)
     }
 }
 
+// Every form of the arithmetic, comparison, bitwise, unary and conversion
+// instructions leaves a result whose width is known, so that the argument's
+// value under it is released when the run goes past the code's end: the
+// script language's forms push a whole value (a comparison a flag) whatever
+// their operands' types, a mode that is not theirs is the typed form, and a
+// type code no item has passes its width of the stack, as the check takes
+// it. The raw words are listing lines. (The first and the typed neg were
+// found by the fuzz target.)
+TEST_F(ItemTypes, EveryFormLeavesAResultOfKnownWidthOverTheItemsUnderIt)
+{
+    const char* const cases[] = {
+        // and, script form, over operand types 14 and 10, which take nothing
+        "[ADDR] 0 : aeaeaeae\n",
+        "push.i 1\npush.i 2\nand.i.i mode=1\n",
+        // set, equality over the same operand types
+        "[ADDR] 0 : 000cae15\n",
+        "push.i 1\npush.i 2\nsub.i.i mode=3\n",
+        "push.d 1\nneg.d mode=12\n",
+        "push.i 3\nnot.i mode=5\n",
+        // not, typed form, of operand type 14: nothing; script form: a flag
+        "[ADDR] 0 : 00000e12\n",
+        "[ADDR] 0 : 00010e12\n",
+        // add, script form, and conv to a flag, over type 15: four bytes
+        "push.i 5\npush.i 6\n[ADDR] 0 : 00012f0c\n",
+        "push.i 7\n[ADDR] 0 : 00010f07\n",
+    };
+    for (const char* code : cases) {
+        TestUnit unit("push.v " + Ref(ArgumentId(0)) + " imm=-15\n" + code);
+        RValue args[1];
+        RValue_InitString(&args[0], "kept");
+        RValue result = Real(0);
+        const std::string message = ThrownMessage([&] { unit.Run(&result, 1, args); });
+        EXPECT_EQ(message, "") << code;
+        RValue_Release(&result);
+        EXPECT_EQ(args[0].str->m_refCount, 1) << code;
+        RValue_Release(&args[0]);
+    }
+}
+
 // A run that an error stops releases the values its stack is known to hold
 // below what the failing instruction could take.
 TEST_F(ItemTypes, ARunStoppedByAnErrorReleasesTheValuesItHeld)
@@ -267,9 +307,10 @@ TEST_F(ItemTypes, ARunStoppedByAnErrorReleasesTheValuesItHeld)
 // code's end cuts off never runs (its last word is left out), nor branches
 // (a branch true to itself with an operand); nor does a call with a negative
 // count, nor a break word no breakpoint planted, nor a branch false to
-// itself that would take half the value as its flag. The index is the value's first bytes, its record's address: the
-// record is one whose address reads as an index out of range, as every
-// record's does once the allocator has moved on far enough (the fuzz target
+// itself that would take half the value as its flag, nor a pop the frame's
+// empty stack cannot give. The index is the value's first bytes, its
+// record's address: the record is one whose address reads as an index out
+// of range, as every record's does once the allocator has moved on far enough (the fuzz target
 // met it after thousands of runs that had pushed and released strings).
 TEST_F(ItemTypes, AnItemTheFailingInstructionHadNotTakenIsReleased)
 {
@@ -298,6 +339,8 @@ TEST_F(ItemTypes, AnItemTheFailingInstructionHadNotTakenIsReleased)
         {argument + "push.d 1\n", "at 8 cannot run: instruction f9f9f9f9 is malformed", false, 0xF9F9F9F9u},
         {argument + "push.d 1\n", "Unhandled break instruction 0", false, 0xFF000000u},
         {argument + "push.d 1\n", "at 8 cannot run: instruction f8000000 reads an item", false, 0xF8000000u},
+        // a pop the empty stack cannot give, whose branch back would blur the value's place
+        {argument + "popz.v\npopz.i\npush.d 1\nb 0x8\n", "at 12 needs 4 bytes of a stack that holds 0", false, 0},
     };
     for (const auto& c : cases) {
         TestUnit unit(c.code);
@@ -314,6 +357,41 @@ TEST_F(ItemTypes, AnItemTheFailingInstructionHadNotTakenIsReleased)
         RValue_Release(&result);
     }
     RValue_Release(&kept);
+}
+
+// An instruction whose report throws after it took a string or a value
+// from the stack releases it on the way out: the text of the argument's
+// value, as a string item or as the value itself, is no number, and an
+// array is no operand of neg. (The first was found by the fuzz target.)
+TEST_F(ItemTypes, AnItemTheInstructionTookGoesWhenItsReportThrows)
+{
+    const struct {
+        const char* code;
+        bool array;
+        const char* message;
+    } cases[] = {
+        {"conv.v.s\nneg.s\n", false, "unable to convert string"},
+        {"conv.v.s\nconv.s.d\n", false, "unable to convert string"},
+        {"conv.v.b\n", false, "unable to convert string"},
+        {"neg.v\n", true, "illegal array use"},
+    };
+    for (const auto& c : cases) {
+        TestUnit unit("push.v " + Ref(ArgumentId(0)) + " imm=-15\n" + c.code + "exit.i\n");
+        RValue args[1];
+        if (c.array) {
+            args[0].flags = 0;
+            args[0].kind = VALUE_ARRAY;
+            args[0].arr = Array_Create();
+        } else {
+            RValue_InitString(&args[0], "kept");
+        }
+        RValue result = Real(0);
+        const std::string message = ThrownMessage([&] { unit.Run(&result, 1, args); });
+        EXPECT_NE(message.find(c.message), std::string::npos) << c.code << message;
+        EXPECT_EQ(c.array ? args[0].arr->m_refCount : args[0].str->m_refCount, 1) << c.code;
+        RValue_Release(&result);
+        RValue_Release(&args[0]);
+    }
 }
 
 // Another exception passing through the machine ends the run as a script
