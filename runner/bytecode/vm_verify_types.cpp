@@ -225,6 +225,7 @@ struct Verdict {
     bool dynamic = false;
     uint32_t allowed = 0;
     bool branchKeepsIn = false;  // the branch edge sees the state before it
+    bool stops = false;          // the handler always ends the run with its error
 };
 
 enum : uint32_t { kAllowPlain = 1, kAllowStruct = 2, kAllowContainer = 4 };
@@ -422,8 +423,10 @@ void Arithmetic(uint32_t slot, uint32_t word, State& s, Verdict* v)
         // Any mode but the script language's is the typed form.
         const bool shift = slot == VM_SLOT_SHL || slot == VM_SLOT_SHR;
         const auto plain = [](uint32_t t) { return t == VM_TYPE_DOUBLE || t == VM_TYPE_INT32 || t == VM_TYPE_INT64; };
+        const auto noNumber = [](uint32_t t) { return t == VM_TYPE_FLOAT || t == VM_TYPE_BOOL; };
         if (t1 == VM_TYPE_VARIABLE || t2 == VM_TYPE_VARIABLE) result = shift ? 0 : 16;
         else if (plain(t1) && plain(t2) && !shift) result = t1 == VM_TYPE_INT32 && t2 == VM_TYPE_INT32 ? 4 : 8;
+        else if (!bitwise && (noNumber(t1) || noNumber(t2))) v->stops = true;  // its execution error, always
         else if (!shift) result = WithTexts(slot, t1, t2);
     }
     // A result the walk cannot size hides what lies under it.
@@ -837,7 +840,7 @@ std::vector<State> Walk(const uint8_t* code, int32_t size, const int32_t* index,
         if (Short(states[static_cast<size_t>(i)], effect.reads)) continue;
         State after = states[static_cast<size_t>(i)];
         const Verdict verdict = Step(word, code + at + 4, operandBytes, after);
-        if (verdict.refused && !planted) continue;
+        if ((verdict.refused && !planted) || verdict.stops) continue;
         if (effect.unknownAfter) after.top = -1;
         if (effect.flows) reach(at + VM_InstructionSize(word), after);
         if (effect.branches)
