@@ -3,13 +3,16 @@
 # bytecode: each run has to end with status 0 and no sanitizer report. A run
 # still going after START seconds (a game whose code never ends, or a slow
 # machine) is sent SIGTERM, which ends a game as closing its window does;
-# one that has not ended BOUND seconds later is killed, and fails.
+# one that has not ended BOUND seconds later is killed, and fails. The
+# signal goes to the driver alone (--foreground): sent to the process group
+# as well, a busy machine could deliver it twice, and a second request ends
+# the run at once.
 foreach(mode compiled bytecode)
   set(extra)
   if(mode STREQUAL "bytecode")
     set(extra --bytecode)
   endif()
-  execute_process(COMMAND ${LAUNCHER} timeout --preserve-status --signal=TERM --kill-after=${BOUND} ${START}
+  execute_process(COMMAND ${LAUNCHER} timeout --foreground --preserve-status --signal=TERM --kill-after=${BOUND} ${START}
                           ${DRIVE} -game ${GAME} --frames 2 ${extra}
                   RESULT_VARIABLE status OUTPUT_VARIABLE output ERROR_VARIABLE output)
   # timeout passes the run's end on as it was, a kill included.
