@@ -447,7 +447,7 @@ void Unary(uint32_t slot, uint32_t word, State& s, Verdict* v)
     if (typed && t1 == VM_TYPE_VARIABLE) Put(s, VM_TYPE_VARIABLE);
     else if (typed && t1 <= VM_TYPE_BOOL) PutTag(s, kOther, VM_StackWidth(t1) / 4);
     else if (typed && t1 > VM_TYPE_DEBUG_STRING) return;  // an operand of a type no item has gives nothing
-    else if (typed && slot == VM_SLOT_NEG && t1 != VM_TYPE_VARIABLE) PutTag(s, kOther, 2);  // a text as a double
+    else if (typed && slot == VM_SLOT_NEG) PutTag(s, kOther, 2);  // a text as a double
     else if (mode == 2 || (mode == 1 && slot == VM_SLOT_NEG)) Put(s, VM_TYPE_VARIABLE);
     // The script language's not gives its flag, or undefined for a value that is unset.
     else if (mode == 1 && t1 != VM_TYPE_VARIABLE) PutTag(s, kOther, 1);

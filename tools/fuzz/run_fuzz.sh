@@ -89,7 +89,8 @@ default_mutations=5000
 # units of vm_unit can still reach instruction forms whose results the
 # bytecode machine's stack-item check cannot size, and a string under such
 # a result is not released when the run ends.
-declare -A leaks_open=([vm_unit]=1)
+leaks_open="vm_unit"
+leaks_open_for() { [ -z "$minutes" ] && [[ " $leaks_open " == *" $1 "* ]]; }
 
 rm -rf "$work/logs" "$work/inputs"
 mkdir -p "$work/logs" "$work/findings" "$work/inputs" "$work/corpus"
@@ -147,7 +148,7 @@ run_target() {
     fixed+=(LP_NUM_THREADS=0 setarch "$(uname -m)" -R)
   fi
   local log=$work/logs/$target.log
-  if [ -z "$minutes" ] && [[ " $leaks_open_list " == *" $target "* ]]; then
+  if leaks_open_for "$target"; then
     # Its seeds and regressions each run with the leak check; its mutations
     # without it (see leaks_open above).
     if ! "${fixed[@]}" "$programs/${target}_fuzzer" -close_fd_mask=1 $(cat "$inputs") >"$log.inputs" 2>&1; then
@@ -167,9 +168,8 @@ run_target() {
     echo "FAILED $target"
   fi
 }
-export -f run_target
-export programs work minutes
-export leaks_open_list="${!leaks_open[*]}"
+export -f run_target leaks_open_for
+export programs work minutes leaks_open
 
 started=$(date +%s)
 results=$(printf '%s %s\n' "${runs[@]}" | xargs -P "$jobs" -n 2 bash -c 'run_target "$@"' run_target)
@@ -184,7 +184,7 @@ for target in "${targets[@]}"; do
     # inputs end with more blocks than they began with.
     leaks=
     if grep -q 'disabled leak detection' "$log"; then leaks='  (leak check after each input switched off)'; fi
-    if [ -z "$minutes" ] && [ -n "${leaks_open[$target]:-}" ]; then leaks='  (mutations without the leak check: open leaks)'; fi
+    if leaks_open_for "$target"; then leaks='  (mutations without the leak check: open leaks)'; fi
     printf '%-20s %9s runs  %s%s\n' "$target" "${runs:-?}" "$done_line" "$leaks"
     continue
   fi
