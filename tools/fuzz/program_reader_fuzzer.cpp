@@ -32,8 +32,10 @@ void ReadLines(std::string_view text, int32_t cells)
         const ProgramRecord record = ReadRecord(line, cells);
         if (record.kind == RecordKind::Block) {
             Check(record.block.cell >= 0 && record.block.cell < cells);
-            if (record.block.is_modrm)
-                Check(record.block.opcode_cell >= -1 && record.block.opcode_cell <= record.block.cell);
+            // The opcode block lies at the position minus the distance, in
+            // the grid; the cell is the field's leading integer, which may
+            // read less of the text than the position does ("2E1").
+            if (record.block.is_modrm) Check(record.block.opcode_cell >= -1 && record.block.opcode_cell < cells);
         }
         if (record.kind == RecordKind::Malformed) Check(!record.problem.empty());
     }
