@@ -76,7 +76,7 @@ bool DebugStop(VMContext* context)
 // Returns the stack pointer to go on with, or null when the handler is not
 // this context's. (The loop's own stack pointer never has its address taken,
 // so that it stays in a register.)
-uint8_t* ResumeAtHandler(VMContext* context)
+uint8_t* ResumeAtHandler(VMContext* context, const uint8_t* frame)
 {
     VMExceptionTarget& target = g_VM.exceptionTarget;
     if (target.context != context) return nullptr;
@@ -86,6 +86,8 @@ uint8_t* ResumeAtHandler(VMContext* context)
         target = VMExceptionTarget{};
         return nullptr;
     }
+    // What the try's code still held over that place goes first.
+    VM_ReleaseItemsOverTry(context, frame, target.stackPosition);
     RValue thrown;
     RValue_CopyConstruct(&thrown, JS_ThrownValue());
     VM_PutValue(sp, thrown);
@@ -493,7 +495,7 @@ uint8_t* Loop(VMContext* context, uint8_t* sp)
             if (next > context->codeSize) {
                 // The error may be a script exception: what the stack holds goes first.
                 context->stackPointer = sp;
-                VM_ReleaseKnownItems(context);
+                VM_ReleaseKnownItems(context, context->frameRecord);
                 VM_Error(context, "Bytecode of %s ends inside an instruction at %d", context->name, at);
                 break;
             }
@@ -507,13 +509,16 @@ uint8_t* Loop(VMContext* context, uint8_t* sp)
                 handler = context->handlers[context->nextIndex++];
             }
             context->stackPointer = sp;
+            // The frame the instruction began in: a call that stops the run
+            // in it has left the items under its own where they were.
+            uint8_t* const frame = context->frameRecord;
             try {
                 sp = handler(word, sp, context->bytecode + at + 4, context);
             } catch (OVQWLException& exception) {
                 // A runtime error inside a bytecode try goes to its handler.
                 g_VM.current = context;
                 if (!VMFrames_InTryBlock()) {
-                    VM_ReleaseKnownItems(context);
+                    VM_ReleaseKnownItems(context, frame);
                     throw;
                 }
                 JS_SetThrownValue(&exception.value);
@@ -522,14 +527,14 @@ uint8_t* Loop(VMContext* context, uint8_t* sp)
             } catch (...) {
                 // Any other exception ends the run as well: the stack's items go with it.
                 g_VM.current = context;
-                VM_ReleaseKnownItems(context);
+                VM_ReleaseKnownItems(context, frame);
                 throw;
             }
             g_VM.current = context;
             if (JS_ExceptionPending()) {
-                uint8_t* resumed = ResumeAtHandler(context);
+                uint8_t* resumed = ResumeAtHandler(context, frame);
                 if (resumed == nullptr) {
-                    VM_ReleaseKnownItems(context);
+                    VM_ReleaseKnownItems(context, frame);
                     return sp;
                 }
                 sp = resumed;

@@ -9,6 +9,7 @@
 #include "runner/core/error/error.h"
 #include "runner/core/object/object_base.h"
 #include "runner/core/object/object_cells.h"
+#include "runner/core/value/integer_arithmetic.h"
 #include "runner/core/variable_names.h"
 #include "runner/script/builtin_variables.h"
 
@@ -36,7 +37,8 @@ uint8_t* VM_DecodeVariable(uint32_t word, const uint8_t* operand, uint8_t* sp, b
         out->code = VM_Peek<int32_t>(sp);
         sp += 4;
     }
-    if ((reference & VM_VARREF_INSTANCE_ID) != 0) out->code += VM_INSTANCE_ID_BASE;
+    // A code from the stack may be any number: the sum wraps as the processor adds.
+    if ((reference & VM_VARREF_INSTANCE_ID) != 0) out->code = Int32_WrapAdd(out->code, VM_INSTANCE_ID_BASE);
     return sp;
 }
 

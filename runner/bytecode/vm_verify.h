@@ -49,6 +49,14 @@ struct VMLeftover {
     int32_t offset = 0;
     uint32_t type = 0;
 };
+// The type of a listed with-environment record: the offsets of the items
+// listed after it count from its end, which only the run knows.
+constexpr uint32_t VM_LEFTOVER_RECORD = 0x100;
+
+// Ends the with-environment record at the stack address, left behind by a
+// frame that goes: frees what it owns and returns its length in bytes, or
+// -1 when its words do not read as a record below `end`.
+int32_t VM_EndWithRecord(uint8_t* record, const uint8_t* end);
 
 // A depth larger than any stack block the machine makes.
 constexpr int32_t VM_UNREACHED_DEPTH = -1;
@@ -85,8 +93,13 @@ void VMBuffer_ItemsAt(const VMBuffer* buffer, int32_t at, int64_t from, std::vec
 // A run that an error stops at the running instruction releases the strings
 // and values known to lie below all the instruction may have taken: its pops,
 // or nothing when the stack held less than it reads or the code's end cuts
-// the instruction off.
-void VM_ReleaseKnownItems(VMContext* context);
+// the instruction off. `frame` is the frame record the instruction began
+// in: a call releases the items under its own only while that frame runs.
+void VM_ReleaseKnownItems(VMContext* context, const uint8_t* frame);
+// A throw the frame's own try takes releases in the same way what the
+// running instruction had not taken above the try's stack position (the
+// handler's stack starts there, the thrown value in the hook call's result).
+void VM_ReleaseItemsOverTry(VMContext* context, const uint8_t* frame, const uint8_t* stackPosition);
 
 // A unit that ran past its end releases the strings and values known to lie
 // from `from` bytes above sp up (below a result taken from the top, or all).

@@ -17,6 +17,7 @@
 #include "runner/bytecode/vm_format.h"
 #include "runner/bytecode/vm_stack_items.h"
 #include "runner/bytecode/vm_verify.h"
+#include "runner/core/value/integer_arithmetic.h"
 #include "runner/core/error/error.h"
 
 namespace {
@@ -51,6 +52,9 @@ struct Cells {
     std::vector<uint8_t> tag;
     std::vector<int32_t> next;
     std::vector<int32_t> depth;
+    // Set when a step forgot a string or a value the walk knew of: one the
+    // run could no longer release, so the instruction is refused instead.
+    bool lost = false;
 };
 thread_local Cells* t_cells = nullptr;
 
@@ -66,6 +70,24 @@ bool Pointer(uint32_t type)
 
 bool Opaque(uint8_t tag) { return tag == kRecord || tag == kUnsized; }
 bool Tail(uint8_t tag) { return tag == kString1 || tag == kValue1 || tag == kValue2 || tag == kValue3; }
+
+// Whether a string or a value is known to lie at the cell or under it.
+bool PointersFrom(int32_t at)
+{
+    for (; at >= 0; at = t_cells->next[static_cast<size_t>(at)]) {
+        const uint8_t tag = t_cells->tag[static_cast<size_t>(at)];
+        if (tag >= kString0 && tag <= kValue3) return true;
+    }
+    return false;
+}
+
+// Nothing is known of the stack any more; a string or a value it knew of
+// is lost with it.
+void Forget(State& s)
+{
+    if (PointersFrom(s.top)) t_cells->lost = true;
+    s.top = -1;
+}
 
 // The cell `words` words below the top, -1 when not known.
 int32_t CellAt(const State& s, int64_t words)
@@ -113,8 +135,8 @@ void Drop(State& s, int64_t bytes)
     int32_t at = s.top;
     for (int64_t i = 0; i < bytes / 4 && at >= 0; ++i) {
         if (Opaque(t_cells->tag[static_cast<size_t>(at)])) {
-            at = -1;
-            break;
+            Forget(s);
+            return;
         }
         at = t_cells->next[static_cast<size_t>(at)];
     }
@@ -125,12 +147,20 @@ void PutTag(State& s, uint8_t tag, int64_t words)
 {
     for (int64_t i = 0; i < words; ++i) {
         const int32_t depth = s.top < 0 ? 1 : t_cells->depth[static_cast<size_t>(s.top)] + 1;
-        if (depth > kMaxWords) s.top = -1;
+        if (depth > kMaxWords) Forget(s);
         t_cells->tag.push_back(tag);
         t_cells->next.push_back(s.top);
         t_cells->depth.push_back(s.top < 0 ? 1 : depth);
         s.top = static_cast<int32_t>(t_cells->tag.size() - 1);
     }
+}
+
+// A result whose width the walk does not know: the words under it are at
+// offsets it cannot tell, so a string or a value known to lie there is lost.
+void PutUnsized(State& s)
+{
+    if (PointersFrom(s.top)) t_cells->lost = true;
+    PutTag(s, kUnsized, 1);
 }
 
 // An item of the type as the handlers make it.
@@ -201,7 +231,7 @@ bool Rotate(State& s, int64_t a, int64_t b)
     int32_t at = s.top;
     for (int64_t i = 0; i < n; ++i) {
         if (at < 0 || Opaque(t_cells->tag[static_cast<size_t>(at)])) {
-            s.top = -1;
+            Forget(s);
             return true;
         }
         region.push_back(t_cells->tag[static_cast<size_t>(at)]);
@@ -285,15 +315,28 @@ void ByCode(const Reference& r, State& s, Verdict* v, Case check)
     uint32_t allowed = 0;
     State result;
     int32_t cases = 0;
+    bool resultLost = false;
+    const bool lostBefore = t_cells->lost;
+    // Cases that leave different stacks leave nothing known; where the
+    // stack holds strings or values that would lose, the run allows only
+    // the first case that fits (a plain instance before a holder) and
+    // keeps what it knows.
+    const bool keep = PointersFrom(s.top);
     const uint32_t bits[3] = {kAllowPlain, kAllowStruct, kAllowContainer};
     const int32_t holders[3] = {0, 16, 32};
     for (int32_t c = 0; c < 3; ++c) {
         State each = s;
+        t_cells->lost = false;
         if (!check(holders[c], each)) continue;
         allowed |= bits[c];
-        result = each;
+        if (cases == 0) {
+            result = each;
+            resultLost = t_cells->lost;
+        }
         ++cases;
+        if (keep) break;
     }
+    t_cells->lost = lostBefore || resultLost;
     if (cases == 0) {
         v->refused = true;
         return;
@@ -301,7 +344,6 @@ void ByCode(const Reference& r, State& s, Verdict* v, Case check)
     v->dynamic = allowed != (kAllowPlain | kAllowStruct | kAllowContainer);
     v->allowed = allowed;
     s = result;
-    // Cases that leave different stacks leave nothing known.
     if (cases > 1) s.top = -1;
 }
 
@@ -317,10 +359,33 @@ void VariablePush(uint32_t word, const uint8_t* operand, State& s, Verdict* v)
     });
 }
 
+// Whether a pop to a variable is of a value type it cannot take: it stops
+// the run with its error before it takes anything of the stack's.
+bool PopOfNoValue(uint32_t word)
+{
+    const uint32_t t1 = VM_Type1(word);
+    if (VM_Slot(word) != VM_SLOT_POP || (t1 != VM_TYPE_INT32 && t1 != VM_TYPE_VARIABLE)) return false;
+    switch (VM_Type2(word)) {
+    case VM_TYPE_DOUBLE:
+    case VM_TYPE_INT32:
+    case VM_TYPE_BOOL:
+    case VM_TYPE_VARIABLE:
+    case VM_TYPE_STRING:
+    case VM_TYPE_INT64: return false;
+    case VM_TYPE_DELETE:
+    case VM_TYPE_UNDEFINED: return t1 != VM_TYPE_VARIABLE;
+    default: return true;
+    }
+}
+
 void VariablePop(uint32_t word, const uint8_t* operand, State& s, Verdict* v)
 {
     const uint32_t t1 = VM_Type1(word);
     const uint32_t t2 = VM_Type2(word);
+    if (PopOfNoValue(word)) {
+        v->stops = true;
+        return;
+    }
     const bool remove = t2 == VM_TYPE_DELETE;
     const int64_t valueBytes = remove || t2 == VM_TYPE_UNDEFINED ? 0 : VM_StackWidth(t2);
     const bool valueFirst = t1 == VM_TYPE_INT32;
@@ -338,7 +403,7 @@ void VariablePop(uint32_t word, const uint8_t* operand, State& s, Verdict* v)
         Drop(each, address + holders + valueBytes);
         if (pushesFlag) Put(each, VM_TYPE_VARIABLE);
         // A code from the stack may name a removal that pushes.
-        if (remove && r.codeOnStack && holders == 0) PutTag(each, kUnsized, 1);
+        if (remove && r.codeOnStack && holders == 0) PutUnsized(each);
         return true;
     });
 }
@@ -433,7 +498,7 @@ void Arithmetic(uint32_t slot, uint32_t word, State& s, Verdict* v)
     if (result == kTextResult) Put(s, VM_TYPE_STRING);
     else if (result == 16) Put(s, VM_TYPE_VARIABLE);
     else if (result > 0) PutTag(s, kOther, result / 4);
-    else PutTag(s, kUnsized, 1);
+    else PutUnsized(s);
 }
 
 void Unary(uint32_t slot, uint32_t word, State& s, Verdict* v)
@@ -449,9 +514,11 @@ void Unary(uint32_t slot, uint32_t word, State& s, Verdict* v)
     else if (typed && t1 > VM_TYPE_DEBUG_STRING) return;  // an operand of a type no item has gives nothing
     else if (typed && slot == VM_SLOT_NEG) PutTag(s, kOther, 2);  // a text as a double
     else if (mode == 2 || (mode == 1 && slot == VM_SLOT_NEG)) Put(s, VM_TYPE_VARIABLE);
-    // The script language's not gives its flag, or undefined for a value that is unset.
-    else if (mode == 1 && t1 != VM_TYPE_VARIABLE) PutTag(s, kOther, 1);
-    else PutTag(s, kUnsized, 1);
+    // The script language's not gives its flag; for a value that is unset it
+    // reports and, where the report returns, leaves undefined, after which
+    // the run no longer takes the walk's word for its items.
+    else if (mode == 1) PutTag(s, kOther, 1);
+    else PutUnsized(s);
 }
 
 void Extended(uint32_t word, State& s, Verdict* v)
@@ -481,7 +548,10 @@ void Extended(uint32_t word, State& s, Verdict* v)
     case VM_EXT_SETSTATIC:
     case VM_EXT_SAVEAREF:
     case VM_EXT_RESTOREAREF: break;
-    default: s.top = -1; break;  // a breakpoint stands in for an instruction the walk cannot see
+    // A break word no breakpoint planted (a planted one stands in for the
+    // instruction it saved), or a form the machine does not have: the
+    // handler ends the run with its error.
+    default: v->stops = true; break;
     }
 }
 
@@ -490,6 +560,7 @@ void Extended(uint32_t word, State& s, Verdict* v)
 Verdict Step(uint32_t word, const uint8_t* operand, int32_t operandBytes, State& s)
 {
     Verdict v;
+    t_cells->lost = false;
     const uint32_t slot = VM_Slot(word);
     const uint32_t t1 = VM_Type1(word);
     const uint32_t t2 = VM_Type2(word);
@@ -553,10 +624,14 @@ Verdict Step(uint32_t word, const uint8_t* operand, int32_t operandBytes, State&
         const uint32_t mode = VM_Mode(word);
         if (!Holds(s, 0, t1)) v.refused = true;
         Drop(s, VM_StackWidth(t1));
+        const bool fromText = t1 == VM_TYPE_STRING || t1 == VM_TYPE_DEBUG_STRING;
         if ((mode & 1) != 0) PutTag(s, kOther, 1);
-        else if ((mode & 2) != 0 || t2 == VM_TYPE_VARIABLE) Put(s, VM_TYPE_VARIABLE);
-        else if (t2 <= VM_TYPE_STRING) Put(s, t2);
-        else PutTag(s, kUnsized, 1);
+        else if ((mode & 2) != 0) Put(s, VM_TYPE_VARIABLE);
+        // A type no item has, on either side, or a debug string made of
+        // anything but a text: the conversion's execution error.
+        else if (t1 > VM_TYPE_DEBUG_STRING || t2 > VM_TYPE_DEBUG_STRING || (t2 == VM_TYPE_DEBUG_STRING && !fromText))
+            v.stops = true;
+        else Put(s, t2);
         break;
     }
     case VM_SLOT_NEG:
@@ -600,15 +675,28 @@ Verdict Step(uint32_t word, const uint8_t* operand, int32_t operandBytes, State&
         break;
     default: Arithmetic(slot, word, s, &v); break;
     }
+    // An instruction after which the walk would no longer know of a string
+    // or a value is refused: the run stops there and releases them.
+    if (t_cells->lost) v.refused = true;
     return v;
 }
 
-// The strings and values the state proves from `from` bytes up.
+// The strings and values the state proves from `from` bytes up. A
+// with-environment record is listed as well (VM_LEFTOVER_RECORD): only the
+// run knows its length, and the offsets of the items under it count from
+// its end.
 void Leftovers(const State& s, int32_t at, int64_t from, std::vector<VMLeftover>* out)
 {
+    if (from < 0 || (from & 3) != 0 || Crosses(s, from / 4)) return;
     int64_t offset = from;
     for (int32_t cell = CellAt(s, from / 4); cell >= 0;) {
         const uint8_t tag = t_cells->tag[static_cast<size_t>(cell)];
+        if (tag == kRecord) {
+            out->push_back(VMLeftover{at, static_cast<int32_t>(offset), VM_LEFTOVER_RECORD});
+            offset = 0;
+            cell = t_cells->next[static_cast<size_t>(cell)];
+            continue;
+        }
         if (Opaque(tag)) return;
         const State here{true, cell};
         const uint32_t type = tag == kValue0 ? VM_TYPE_VARIABLE : tag == kString0 ? VM_TYPE_STRING : VM_TYPE_DOUBLE;
@@ -622,41 +710,79 @@ void Leftovers(const State& s, int32_t at, int64_t from, std::vector<VMLeftover>
     }
 }
 
-// Keeps in `into` what both states know: the top words they share.
-bool Join(State& into, const State& from)
+bool Number(uint8_t tag) { return tag == kOther || tag == kCodeStruct || tag == kCodeContainer || tag == kCodeOther; }
+
+enum class Joined { same, changed, conflict };
+
+// Keeps in `into` what both states know: the top words they share, where
+// two numbers count as a number whatever constants they were; below the
+// first word they tell apart nothing is known. A join that would forget a
+// string or a value either state knows of there is a conflict and leaves
+// `into` as it was, unless `force` (an entry, which nothing can stop).
+Joined Join(State& into, const State& from, bool force)
 {
     if (!into.reached) {
         into = from;
         into.reached = true;
-        return true;
+        return Joined::changed;
     }
     int32_t a = into.top;
     int32_t b = from.top;
-    int64_t same = 0;
-    while (a >= 0 && b >= 0 && a != b && t_cells->tag[static_cast<size_t>(a)] == t_cells->tag[static_cast<size_t>(b)]) {
+    std::vector<uint8_t> kept;
+    bool differs = false;
+    while (a >= 0 && b >= 0 && a != b) {
+        const uint8_t ta = t_cells->tag[static_cast<size_t>(a)];
+        const uint8_t tb = t_cells->tag[static_cast<size_t>(b)];
+        if (ta != tb && !(Number(ta) && Number(tb))) break;
+        kept.push_back(ta == tb ? ta : static_cast<uint8_t>(kOther));
+        differs = differs || ta != kept.back();
         a = t_cells->next[static_cast<size_t>(a)];
         b = t_cells->next[static_cast<size_t>(b)];
-        ++same;
     }
-    if (a < 0 || a == b) return false;
-    // All that `from` holds is shared: it is the join.
-    if (b < 0) {
-        into.top = from.top;
-        return true;
+    int32_t base = a;
+    if (a != b) {
+        if (!force && (PointersFrom(a) || PointersFrom(b))) return Joined::conflict;
+        base = -1;
+        // `into` knew nothing further down: only its words may have changed.
+        if (a < 0 && !differs) return Joined::same;
+    } else if (!differs) {
+        return Joined::same;
     }
-    // The shared words again, over nothing known.
-    std::vector<uint8_t> kept;
-    int32_t at = into.top;
-    for (int64_t i = 0; i < same; ++i) {
-        kept.push_back(t_cells->tag[static_cast<size_t>(at)]);
-        at = t_cells->next[static_cast<size_t>(at)];
-    }
-    into.top = -1;
+    into.top = base;
     for (auto tag = kept.rbegin(); tag != kept.rend(); ++tag) PutTag(into, *tag, 1);
-    return true;
+    return Joined::changed;
 }
 
 const char* UnitName(const VMContext* context) { return context->name != nullptr ? context->name : "<unknown>"; }
+
+// Releases the listed strings and values, from `from` bytes above sp up to
+// `limit` (the frame's record, or less), clearing their bytes; a
+// with-environment record among them is ended by its run-time length, and
+// the items under it count from its end. Nothing is released once the run
+// has left the items the check follows.
+void ReleaseItems(uint8_t* sp, VMContext* context, const VMLeftover* items, int32_t count, int64_t from,
+                  const uint8_t* limit = nullptr)
+{
+    if (context->itemsUnfollowed) return;
+    if (limit == nullptr || limit > context->frameRecord) limit = context->frameRecord;
+    uint8_t* base = sp;
+    for (int32_t i = 0; i < count; ++i) {
+        const VMLeftover& item = items[i];
+        const int64_t held = limit - base;
+        if (item.type == VM_LEFTOVER_RECORD) {
+            if (item.offset + 8 > held) return;
+            const int32_t bytes = VM_EndWithRecord(base + item.offset, limit);
+            if (bytes < 0) return;
+            base += item.offset + bytes;
+            from = 0;
+            continue;
+        }
+        const int32_t width = VM_StackWidth(item.type);
+        if (item.offset < from || item.offset + width > held) continue;
+        VM_DropItem(base + item.offset, item.type);
+        std::memset(base + item.offset, 0, static_cast<size_t>(width));
+    }
+}
 
 bool StackCodeOffset(uint32_t word, const uint8_t* operand, int32_t operandBytes, int32_t* offset, bool* instanceId);
 
@@ -666,13 +792,7 @@ void ReleaseListed(uint8_t* sp, VMContext* context, int32_t at, int64_t from)
 {
     int32_t count = 0;
     const VMLeftover* items = VMBuffer_Leftovers(context->buffer, at, &count);
-    const int64_t held = context->frameRecord - sp;
-    for (int32_t i = 0; i < count; ++i) {
-        const int32_t width = VM_StackWidth(items[i].type);
-        if (items[i].offset < from || items[i].offset + width > held) continue;
-        VM_DropItem(sp + items[i].offset, items[i].type);
-        std::memset(sp + items[i].offset, 0, static_cast<size_t>(width));
-    }
+    ReleaseItems(sp, context, items, count, from);
 }
 
 // The same for the running instruction.
@@ -690,7 +810,7 @@ VM_HANDLER(VM_UnprovenItemHandler)
     int32_t offset = 0;
     bool instanceId = false;
     if (StackCodeOffset(word, operand, operandBytes, &offset, &instanceId)) {
-        const int32_t code = VM_Peek<int32_t>(sp + offset) + (instanceId ? VM_INSTANCE_ID_BASE : 0);
+        const int32_t code = Int32_WrapAdd(VM_Peek<int32_t>(sp + offset), instanceId ? VM_INSTANCE_ID_BASE : 0);
         int64_t beyond = VM_Slot(word) == VM_SLOT_PUSH_ENV ? (code == -9 ? 16 : 0) : HolderBytes(code);
         const uint32_t t2 = VM_Type2(word);
         if (VM_Slot(word) == VM_SLOT_POP && VM_Type1(word) == VM_TYPE_VARIABLE && beyond > 0)
@@ -741,7 +861,7 @@ VM_HANDLER(VM_HolderCheck)
     const int32_t operandBytes = std::min(VM_InstructionSize(word), context->codeSize - context->instructionPc) - 4;
     if (StackCodeOffset(word, operand, operandBytes, &offset, &instanceId)) {
         if (!VM_StackHolds(context, sp, offset + 4)) return sp;
-        const int32_t code = VM_Peek<int32_t>(sp + offset) + (instanceId ? VM_INSTANCE_ID_BASE : 0);
+        const int32_t code = Int32_WrapAdd(VM_Peek<int32_t>(sp + offset), instanceId ? VM_INSTANCE_ID_BASE : 0);
         const uint32_t bit = code == -9 ? kAllowStruct : code == -10 ? kAllowContainer : kAllowPlain;
         if ((Allowed & bit) == 0) {
             VM_Error(context, "Bytecode of %s at %d cannot run: instance code %d names items its stack is not known to hold",
@@ -780,26 +900,45 @@ uint32_t InstructionAt(const uint8_t* code, int32_t at, bool* planted = nullptr)
 
 // The state before each instruction, from the entries, over t_cells; and in
 // `end` the state of the paths that run past the last instruction (or
-// branch to the end), which leave the unit without a return.
+// branch to the end), which leave the unit without a return. An
+// instruction whose edge leads where the walk would have to forget a
+// string or a value, of its own stack or of the others that lead there, is
+// marked in `cut`: it stops the run instead, and its edges count no more.
 std::vector<State> Walk(const uint8_t* code, int32_t size, const int32_t* index, int32_t count, const int32_t* offsets,
-                        const VMEntry* entries, int32_t entryCount, State* end)
+                        const VMEntry* entries, int32_t entryCount, State* end, std::vector<uint8_t>* cut)
 {
     std::vector<State> states(static_cast<size_t>(count));
     std::vector<int32_t> visits(static_cast<size_t>(count), 0);
     std::vector<int32_t> work;
+    cut->assign(static_cast<size_t>(count), 0);
     *end = State{};
-    const auto reach = [&](int32_t offset, const State& state) {
+    // `from` is the instruction the edge leaves, -1 for an entry.
+    const auto reach = [&](int32_t offset, const State& state, int32_t from) {
+        const bool force = from < 0;
+        const auto conflict = [&] {
+            if (!force) (*cut)[static_cast<size_t>(from)] = 1;
+        };
         if (offset == size) {
-            Join(*end, state);
+            if (Join(*end, state, force) == Joined::conflict) conflict();
             return;
         }
         if (offset < 0 || offset > size || (offset & 3) != 0) return;
         const int32_t i = index[offset / 4];
         if (i < 0) return;
-        State& into = states[static_cast<size_t>(i)];
-        if (!Join(into, state)) return;
-        // A place whose items keep shrinking is taken to know none.
-        if (++visits[static_cast<size_t>(i)] > kVisitsBeforeForgetting) into.top = -1;
+        State joined = states[static_cast<size_t>(i)];
+        const Joined result = Join(joined, state, force);
+        if (result == Joined::conflict) conflict();
+        if (result != Joined::changed) return;
+        // A place whose items keep shrinking is taken to know none, unless
+        // that would forget a string or a value.
+        if (++visits[static_cast<size_t>(i)] > kVisitsBeforeForgetting) {
+            if (!force && PointersFrom(joined.top)) {
+                conflict();
+                return;
+            }
+            joined.top = -1;
+        }
+        states[static_cast<size_t>(i)] = joined;
         work.push_back(i);
     };
     // A handler's entry is one more edge from the call that began its try,
@@ -819,11 +958,12 @@ std::vector<State> Walk(const uint8_t* code, int32_t size, const int32_t* index,
         if (e == 0 && entries[e].depth == 0 && !entries[e].valueOnTop && entries[e].hookPc == -1)
             PutTag(entry, kBottom, 1);
         if (entries[e].valueOnTop) Put(entry, VM_TYPE_VARIABLE);
-        reach(entries[e].offset, entry);
+        reach(entries[e].offset, entry, -1);
     }
     while (!work.empty()) {
         const int32_t i = work.back();
         work.pop_back();
+        if ((*cut)[static_cast<size_t>(i)] != 0) continue;
         const int32_t at = offsets[i];
         bool planted = false;
         const uint32_t word = InstructionAt(code, at, &planted);
@@ -841,12 +981,19 @@ std::vector<State> Walk(const uint8_t* code, int32_t size, const int32_t* index,
         State after = states[static_cast<size_t>(i)];
         const Verdict verdict = Step(word, code + at + 4, operandBytes, after);
         if ((verdict.refused && !planted) || verdict.stops) continue;
-        if (effect.unknownAfter) after.top = -1;
-        if (effect.flows) reach(at + VM_InstructionSize(word), after);
+        if (effect.unknownAfter) {
+            if (PointersFrom(after.top)) {
+                (*cut)[static_cast<size_t>(i)] = 1;
+                continue;
+            }
+            after.top = -1;
+        }
+        if (effect.flows) reach(at + VM_InstructionSize(word), after, i);
         if (effect.branches)
-            reach(VM_BranchTarget(word, at), verdict.branchKeepsIn ? states[static_cast<size_t>(i)] : after);
+            reach(VM_BranchTarget(word, at), verdict.branchKeepsIn ? states[static_cast<size_t>(i)] : after, i);
+        // A try's handler is entered by the throw, which nothing can stop.
         for (const auto& edge : handlerEdges)
-            if (edge.first == i) reach(edge.second, after);
+            if (edge.first == i) reach(edge.second, after, -1);
     }
     return states;
 }
@@ -869,7 +1016,8 @@ void VM_VerifyTypes(const uint8_t* code, int32_t size, const int32_t* index, int
     Cells cells;
     t_cells = &cells;
     State end;
-    const std::vector<State> states = Walk(code, size, index, count, offsets, entries, entryCount, &end);
+    std::vector<uint8_t> cut;
+    const std::vector<State> states = Walk(code, size, index, count, offsets, entries, entryCount, &end, &cut);
     for (int32_t i = 0; i < count; ++i) {
         const int32_t at = offsets[i];
         bool planted = false;
@@ -881,7 +1029,7 @@ void VM_VerifyTypes(const uint8_t* code, int32_t size, const int32_t* index, int
         if (!states[static_cast<size_t>(i)].reached || planted) continue;
         State before = states[static_cast<size_t>(i)];
         const Verdict verdict = Step(word, code + at + 4, operandBytes, before);
-        if (verdict.refused) {
+        if (verdict.refused || cut[static_cast<size_t>(i)] != 0) {
             handlers[i] = VM_UnprovenItemHandler;
             Leftovers(states[static_cast<size_t>(i)], at, 0, leftovers);
         } else if (verdict.dynamic) {
@@ -910,7 +1058,8 @@ void VM_ItemsAt(const uint8_t* code, int32_t size, const int32_t* index, int32_t
     Cells cells;
     t_cells = &cells;
     State end;
-    const std::vector<State> states = Walk(code, size, index, count, offsets, entries, entryCount, &end);
+    std::vector<uint8_t> cut;
+    const std::vector<State> states = Walk(code, size, index, count, offsets, entries, entryCount, &end, &cut);
     Leftovers(states[static_cast<size_t>(instruction)], offsets[instruction], from, items);
     t_cells = nullptr;
 }
@@ -920,7 +1069,30 @@ void VM_ReleaseEndItems(VMContext* context, uint8_t* sp, int32_t from)
     ReleaseListed(sp, context, context->codeSize, from);
 }
 
-void VM_ReleaseKnownItems(VMContext* context)
+namespace {
+
+// The bytes an instruction whose instance code comes from the stack takes
+// for the code the stack holds (the walk's own count for that code); -1 for
+// one that takes none.
+int64_t TakenForCode(uint32_t word, const uint8_t* operand, int32_t operandBytes, const uint8_t* sp, int64_t held)
+{
+    int32_t offset = 0;
+    bool instanceId = false;
+    if (!StackCodeOffset(word, operand, operandBytes, &offset, &instanceId) || held < offset + 4) return -1;
+    const int32_t code = Int32_WrapAdd(VM_Peek<int32_t>(sp + offset), instanceId ? VM_INSTANCE_ID_BASE : 0);
+    if (VM_Slot(word) == VM_SLOT_PUSH_ENV) return 4 + (code == -9 ? 16 : 0);
+    int64_t taken = offset + 4 + HolderBytes(code);
+    const uint32_t t2 = VM_Type2(word);
+    if (VM_Slot(word) == VM_SLOT_POP && VM_Type1(word) == VM_TYPE_VARIABLE)
+        taken += t2 == VM_TYPE_DELETE || t2 == VM_TYPE_UNDEFINED ? 0 : VM_StackWidth(t2);
+    return taken;
+}
+
+}  // namespace
+
+namespace {
+
+void ReleaseKnown(VMContext* context, const uint8_t* frame, const uint8_t* limit)
 {
     const int32_t at = context->instructionPc;
     if (context->buffer == nullptr || at < 0 || at + 4 > context->codeSize) return;
@@ -932,8 +1104,10 @@ void VM_ReleaseKnownItems(VMContext* context)
     // An instruction cut off by the code's end, or one that cannot run (a
     // negative count, a missing operand), never started.
     const bool unrun = at + VM_InstructionSize(word) > context->codeSize || effect.reads == INT_MAX;
-    // A call that ran may have moved the published stack pointer to its arguments.
-    if (VM_Slot(word) == VM_SLOT_CALL && !unrun) return;
+    // A call that entered its callee (or grew the stack) has moved the frame
+    // and the published stack pointer; one that stopped before leaves what
+    // lies under its arguments as it was.
+    if (VM_Slot(word) == VM_SLOT_CALL && !unrun && context->frameRecord != frame) return;
     if (!unrun && (effect.pops >= (1 << 30) || effect.reads >= (1 << 30))) return;
     uint8_t* sp = context->stackPointer;
     const int64_t held = context->frameRecord - sp;
@@ -941,13 +1115,27 @@ void VM_ReleaseKnownItems(VMContext* context)
     // measure. Otherwise what it only read is still the stack's: an index
     // check that fails on the item it looked at, or a dup whose stack cannot
     // grow, took nothing.
-    const int64_t taken = unrun || held < effect.reads ? 0 : effect.pops;
+    int64_t taken = unrun || held < effect.reads || PopOfNoValue(word) ? 0 : effect.pops;
+    // Pops that hang on an instance code count for the one the stack holds.
+    if (taken > 0) {
+        const int64_t forCode = TakenForCode(word, context->bytecode + at + 4, operandBytes, sp, held);
+        if (forCode >= 0 && forCode < taken) taken = forCode;
+    }
     std::vector<VMLeftover> items;
     VMBuffer_ItemsAt(context->buffer, at, taken, &items);
-    for (const VMLeftover& item : items) {
-        const int32_t width = VM_StackWidth(item.type);
-        if (item.offset + width > held) continue;
-        VM_DropItem(sp + item.offset, item.type);
-        std::memset(sp + item.offset, 0, static_cast<size_t>(width));
-    }
+    ReleaseItems(sp, context, items.data(), static_cast<int32_t>(items.size()), 0, limit);
+}
+
+}  // namespace
+
+void VM_ReleaseKnownItems(VMContext* context, const uint8_t* frame) { ReleaseKnown(context, frame, nullptr); }
+
+void VM_ReleaseItemsOverTry(VMContext* context, const uint8_t* frame, const uint8_t* stackPosition)
+{
+    // A throw from a frame the try's frame called, or after the stack grew,
+    // left the items of another frame or at other addresses.
+    if (context->frameRecord != frame || stackPosition <= context->stackPointer ||
+        stackPosition > context->frameRecord)
+        return;
+    ReleaseKnown(context, frame, stackPosition);
 }

@@ -118,6 +118,22 @@ uint8_t* Restore(uint8_t* sp, VMContext* context)
 
 }  // namespace
 
+int32_t VM_EndWithRecord(uint8_t* record, const uint8_t* end)
+{
+    if (end - record < 8) return -1;
+    const uint64_t top = VM_Peek<uint64_t>(record);
+    if (top == kArrayForm) {
+        if (end - record < 40) return -1;
+        MM_Free(WordAt<void>(record + 16));
+        std::memset(record, 0, 40);
+        return 40;
+    }
+    // A null, or the second of two instances over it, then other and self.
+    const int32_t null = top == 0 ? 0 : 8;
+    if (end - record < null + 24 || VM_Peek<uint64_t>(record + null) != 0) return -1;
+    return null + 24;
+}
+
 bool VM_CountBranch(VMContext* context)
 {
     if ((++g_VM.branchCount & 0xfff) != 0) return true;

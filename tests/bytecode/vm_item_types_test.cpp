@@ -14,8 +14,11 @@
 #include "runner/bytecode/vm_handlers.h"
 #include "runner/bytecode/vm_verify.h"
 #include "runner/core/array/array_thing.h"
+#include "runner/core/object/object_runtime_exceptions.h"
+#include "runner/script/builtin_table.h"
 #include "runner/core/timing.h"
 #include "runner/core/value/conversions.h"
+#include "runner/lang/internal_builtins_routines.h"
 #include "runner/room/variables/global_variables.h"
 #include "runner/room/variables/instance_variables.h"
 #include "runner/script/builtin_variables.h"
@@ -64,9 +67,11 @@ TEST_F(ItemTypes, ANumberReadAsAStringOrAValueStopsTheRun)
         // a call's arguments, and a struct holder named by a constant code
         {"push.d 1\npush.d 2\ncall.i 0 imm=1\nret.v\n", "at 24 cannot run: instruction"},
         {"push.d 1\npush.d 2\npush.i -9\npush.v 2147483649\nret.v\n", "at 28 cannot run: instruction"},
-        // paths that join with a value on one and two doubles on the other
-        {"push.i 1\nbt 0x24\npush.d 5\npush.d 5\nb 0x34\npush.d 5\nconv.d.v\npopz.v\nret.e\n",
-         "at 52 cannot run: instruction 9e050000"},
+        // paths that join with a value on one and two doubles on the other:
+        // the path the walk meets second stops at its branch, and the run
+        // that takes the first reads its value
+        {"push.i 0\nbt 0x24\npush.d 5\npush.d 5\nb 0x34\npush.d 5\nconv.d.v\npopz.v\nret.e\n",
+         "at 32 cannot run: instruction"},
         // popenv with no record on the stack
         {"push.d 1\npush.d 2\npush.d 3\npopenv 0x00\nret.e\n", "at 36 cannot run: instruction"},
     };
@@ -442,15 +447,15 @@ TEST_F(ItemTypes, AValueReadAsANumberStopsTheRunAndIsReleased)
 }
 
 // A shift with a value operand leaves a result whose width the check does
-// not know: a value under it is not proven at the offset it had, so an
-// instruction that reads one there stops the run instead of reading the
-// result's bytes as a value.
-TEST_F(ItemTypes, AValueUnderAResultOfUnknownWidthIsNotProven)
+// not know: a value under it would lie at an offset the check cannot tell,
+// where it could neither be proven nor released, so the shift stops the run
+// instead, before the add could read the result's bytes as a value.
+TEST_F(ItemTypes, AResultOfUnknownWidthOverAValueStopsTheRunAtItsForm)
 {
     TestUnit unit("push.d 7\nconv.d.v\npush.d 3\nconv.d.v\npush.i 1\nshl.i.v\nadd.i.v\nret.v\n");
     RValue result = Real(0);
     const std::string message = ThrownMessage([&] { unit.Run(&result); });
-    EXPECT_NE(message.find("Bytecode of gml_Script_test at 40 cannot run: instruction"), std::string::npos) << message;
+    EXPECT_NE(message.find("Bytecode of gml_Script_test at 36 cannot run: instruction"), std::string::npos) << message;
 }
 
 // A branch to itself that pops a word each time round, under forty thousand
@@ -483,6 +488,78 @@ TEST_F(ItemTypes, AWithSkipThatLeadsBackRunsTheMessagePump)
     EXPECT_THROW(unit.Run(&result), Pumped);
     g_ProcessMessagesHook = nullptr;
     EXPECT_EQ(s_pumps, 1);
+}
+
+// A throw inside a try resumes the frame at its handler, the thrown value
+// in the place of the hook call's result: what the try's code had pushed
+// over that place and still held goes then, and what lay under the try is
+// the handler's still. The handler at 4 drops the thrown value and returns
+// the value the code pushed before its try.
+TEST_F(ItemTypes, AThrowReleasesWhatTheTryPushedAndKeepsWhatLayUnderIt)
+{
+    int32_t tryHook = -1;
+    int32_t tryUnhook = -1;
+    int32_t thrower = -1;
+    if (!Builtin_Find("@@try_hook@@", &tryHook)) {
+        Builtin_Register("@@try_hook@@", F_JSTryHook, 2);
+        Builtin_Register("@@try_unhook@@", F_JSTryUnhook, 0);
+        Builtin_Register("@@throw@@", F_JSThrow, 1);
+    }
+    ASSERT_TRUE(Builtin_Find("@@try_hook@@", &tryHook));
+    ASSERT_TRUE(Builtin_Find("@@try_unhook@@", &tryUnhook));
+    ASSERT_TRUE(Builtin_Find("@@throw@@", &thrower));
+    const auto call = [](int32_t index, int32_t n) {
+        return "call.i " + std::to_string(index) + " imm=" + std::to_string(n) + "\n";
+    };
+    const std::string argument = "push.v " + Ref(ArgumentId(0)) + " imm=-15\n";
+    const std::string text = "b 0x18\n" + call(tryUnhook, 0) + "popz.v\npopz.v\nret.v\n" + argument +
+                             "push.i -1\nconv.i.v\npush.i 4\nconv.i.v\n" + call(tryHook, 2) + "popz.v\n" +
+                             argument + argument + "push.s \"boom\"\nconv.s.v\n" + call(thrower, 1) + "ret.v\n";
+    TestUnit unit(text);
+    RValue args[1];
+    RValue_InitString(&args[0], "kept");
+    RValue result = Real(0);
+    g_ErrorsThrow = true;
+    unit.Run(&result, 1, args);
+    g_ErrorsThrow = false;
+    JS_FinishCatch();
+    EXPECT_EQ(RValue_Kind(&result), static_cast<uint32_t>(VALUE_STRING));
+    RValue_Release(&result);
+    EXPECT_EQ(args[0].str->m_refCount, 1);
+    RValue_Release(&args[0]);
+}
+
+// The walk keeps what it knows of the strings and values under the places
+// where it could lose them, so a run an error ends releases them there: a
+// loop whose branch back would join a deeper stack stops at that branch; a
+// variable read from an instance code the stack gives is taken for a plain
+// instance, the value under it kept known; a with-environment record is
+// crossed by its length at run time; a call of no function, and a with of
+// no instance whose skip leads outside the code, leave what lies under them.
+TEST_F(ItemTypes, WhatTheWalkKnowsUnderALoopACodeAWithOrACallIsReleased)
+{
+    const std::string noFunction = "call.i 99999 imm=0\n";
+    const struct {
+        std::string code;
+        const char* message;
+    } cases[] = {
+        {"push.i 1\nb 0x8\n", "at 12 cannot run: instruction"},
+        {"push.d 5\nconv.d.i\npush.v 2147483649\n" + noFunction, "Unable to find any instance for object index '5'"},
+        {"push.i -1\npushenv 0x20\n" + noFunction + "popenv 0x14\n", "unable to find function with index 99999"},
+        {noFunction, "unable to find function with index 99999"},
+        {"push.i 2000\npushenv 0x100000\n", "leads outside its code"},
+    };
+    for (const auto& c : cases) {
+        TestUnit unit("push.v " + Ref(ArgumentId(0)) + " imm=-15\n" + c.code + "exit.i\n");
+        RValue args[1];
+        RValue_InitString(&args[0], "kept");
+        RValue result = Real(0);
+        const std::string message = ThrownMessage([&] { unit.Run(&result, 1, args); });
+        EXPECT_NE(message.find(c.message), std::string::npos) << c.code << message;
+        EXPECT_EQ(args[0].str->m_refCount, 1) << c.code;
+        RValue_Release(&args[0]);
+        RValue_Release(&result);
+    }
 }
 
 }  // namespace vm_item_types_test

@@ -4,7 +4,10 @@
 // unit can call are a probe that reads every value it is handed, the
 // try/catch hooks and throw; script exceptions and runtime errors end a run
 // as they end it in a loaded game, and a branch budget ends endless loops.
+#include <cstdarg>
 #include <cstddef>
+#include <cstdio>
+#include <cstdlib>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -13,6 +16,8 @@
 #include "runner/bytecode/vm_buffer.h"
 #include "runner/bytecode/vm_context.h"
 #include "runner/bytecode/vm_exec.h"
+#include "runner/bytecode/vm_listing.h"
+#include "runner/core/console.h"
 #include "runner/core/error/error.h"
 #include "runner/core/error/error_exception.h"
 #include "runner/core/error/error_settings.h"
@@ -64,6 +69,19 @@ void Setup()
     g_ErrorsThrow = true;
 }
 
+// With VM_UNIT_LISTING set, each unit's listing goes to standard error
+// before it runs: what a reproducer does, to read.
+class ListingConsole final : public tagIConsole {
+public:
+    void Output(const char* format, ...) override __attribute__((format(printf, 2, 3)))
+    {
+        va_list list;
+        va_start(list, format);
+        std::vfprintf(stderr, format, list);
+        va_end(list);
+    }
+};
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size)
@@ -78,6 +96,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size)
 
     VMBuffer buffer(reinterpret_cast<uint8_t*>(words.data()), static_cast<int32_t>(words.size() * 4), 2,
                     static_cast<int32_t>(declared));
+    if (std::getenv("VM_UNIT_LISTING") != nullptr) {
+        ListingConsole console;
+        std::fprintf(stderr, "declared %u, given %d\n", declared, given);
+        VM_DisassembleUnit("fuzz_unit", &buffer, &console);
+    }
     CCode code(0);
     code.m_pName = "fuzz_unit";
     code.m_pBytecode = &buffer;
