@@ -83,15 +83,6 @@ declare -A mutations=(
 )
 default_mutations=5000
 
-# Targets whose fixed mutations still meet leaks of a known open kind run
-# those mutations without the leak check; their seeds and regressions keep
-# it, and crashes and sanitizer reports fail them as any target's. The code
-# units of vm_unit can still reach instruction forms whose results the
-# bytecode machine's stack-item check cannot size, and a string under such
-# a result is not released when the run ends.
-leaks_open="vm_unit"
-leaks_open_for() { [ -z "$minutes" ] && [[ " $leaks_open " == *" $1 "* ]]; }
-
 rm -rf "$work/logs" "$work/inputs"
 mkdir -p "$work/logs" "$work/findings" "$work/inputs" "$work/corpus"
 # Reproducers of earlier runs stay; this run's are the ones newer than this.
@@ -148,19 +139,6 @@ run_target() {
     fixed+=(LP_NUM_THREADS=0 setarch "$(uname -m)" -R)
   fi
   local log=$work/logs/$target.log
-  if leaks_open_for "$target"; then
-    # Its seeds and regressions each run with the leak check; its mutations
-    # without it (see leaks_open above).
-    if ! "${fixed[@]}" "$programs/${target}_fuzzer" -close_fd_mask=1 $(cat "$inputs") >"$log.inputs" 2>&1; then
-      cat "$log.inputs" >"$log"
-      echo "FAILED $target"
-      return
-    fi
-    local i
-    for i in "${!fixed[@]}"; do
-      if [[ "${fixed[$i]}" == ASAN_OPTIONS=* ]]; then fixed[$i]="${fixed[$i]//detect_leaks=1/detect_leaks=0}"; fi
-    done
-  fi
   if "${fixed[@]}" "$programs/${target}_fuzzer" "${options[@]}" -artifact_prefix="$work/findings/$target/" \
     >"$log" 2>&1; then
     echo "ok $target"
@@ -168,8 +146,8 @@ run_target() {
     echo "FAILED $target"
   fi
 }
-export -f run_target leaks_open_for
-export programs work minutes leaks_open
+export -f run_target
+export programs work minutes
 
 started=$(date +%s)
 results=$(printf '%s %s\n' "${runs[@]}" | xargs -P "$jobs" -n 2 bash -c 'run_target "$@"' run_target)
@@ -184,7 +162,6 @@ for target in "${targets[@]}"; do
     # inputs end with more blocks than they began with.
     leaks=
     if grep -q 'disabled leak detection' "$log"; then leaks='  (leak check after each input switched off)'; fi
-    if leaks_open_for "$target"; then leaks='  (mutations without the leak check: open leaks)'; fi
     printf '%-20s %9s runs  %s%s\n' "$target" "${runs:-?}" "$done_line" "$leaks"
     continue
   fi
