@@ -29,6 +29,9 @@ struct PreparedTables {
     std::vector<VMEntry> entries;
     std::vector<VMLeftover> leftovers;
     bool endHoldsValue = false;
+    // The stack check's marks: those its last walk started from, and those it left.
+    std::vector<uint8_t> walked;
+    std::vector<uint8_t> marks;
 };
 
 struct CodePointerTraits {
@@ -68,9 +71,10 @@ void ChooseHandlers(PreparedTables* tables, const VMBuffer* buffer)
         tables->handlers[number++] = VM_PreparedHandler(word, operand);
         at += VM_InstructionSize(word);
     }
+    tables->walked = tables->marks;
     VM_VerifyStack(buffer->m_pCode, size, tables->index, tables->count, tables->entries.data(),
                    static_cast<int32_t>(tables->entries.size()), tables->handlers, tables->depth,
-                   &tables->leftovers, &tables->endHoldsValue);
+                   &tables->leftovers, &tables->endHoldsValue, tables->walked, &tables->marks);
     VM_PrepareForms(buffer->m_pCode, size, tables->index, tables->count, tables->handlers, tables->kinds,
                     tables->steps);
 }
@@ -180,7 +184,7 @@ void VMBuffer_ItemsAt(const VMBuffer* buffer, int32_t at, int64_t from, std::vec
     for (int32_t word = 0; word < size / 4; ++word)
         if (tables->index[word] >= 0) offsets[static_cast<size_t>(tables->index[word])] = word * 4;
     VM_ItemsAt(buffer->m_pCode, size, tables->index, tables->count, offsets.data(), tables->entries.data(),
-               static_cast<int32_t>(tables->entries.size()), instruction, from, items);
+               static_cast<int32_t>(tables->entries.size()), tables->walked, instruction, from, items);
 }
 
 const VMLeftover* VMBuffer_Leftovers(const VMBuffer* buffer, int32_t at, int32_t* count)

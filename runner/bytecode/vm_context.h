@@ -40,10 +40,6 @@ struct VMContext {
     uint8_t* stackPointer = nullptr;  // kept by the loop across stack growth and nested runs
     bool failed = false;              // ended by a fatal error while errors were suppressed: no result
     bool returned = false;            // ended by a ret or exit of the run's own level, its result on top
-    // The stack holds items whose widths the stack check no longer follows
-    // (a form that reported and went on where errors are suppressed): the
-    // items it knows of are not released by it for the rest of the run.
-    bool itemsUnfollowed = false;
     // The run's own arguments, in the bottom frame, go back into the caller's
     // array (null: nowhere) when it ends.
     RValue* callerArguments = nullptr;

@@ -531,6 +531,12 @@ uint8_t* Loop(VMContext* context, uint8_t* sp)
                 throw;
             }
             g_VM.current = context;
+            if (context->failed) {
+                // An error that ends the run where errors are suppressed: the
+                // stack's items go with it, as with one that throws.
+                VM_ReleaseKnownItems(context, frame);
+                break;
+            }
             if (JS_ExceptionPending()) {
                 uint8_t* resumed = ResumeAtHandler(context, frame);
                 if (resumed == nullptr) {

@@ -7,7 +7,6 @@
 #include "runner/bytecode/vm_typed.h"
 #include "runner/bytecode/vm_value_forms.h"
 #include "runner/core/error/error.h"
-#include "runner/core/object/object_runtime_exceptions.h"
 #include "runner/core/value/conversions.h"
 #include "runner/core/value/integer_arithmetic.h"
 #include "runner/core/value/js_conversions.h"
@@ -95,12 +94,8 @@ VM_HANDLER(DoNot)
         const bool set = VM_RequireSet(&value, "could not find lhs variable in logical not");
         const bool truth = set && JS_ToBoolean(&value);
         RValue_Release(&value);
-        if (!set) {
-            // Wider than the flag the stack check counts on here, where the
-            // run goes on from it rather than from a handler of the throw.
-            if (!JS_ExceptionPending()) context->itemsUnfollowed = true;
-            return VM_PushUndefined(sp);
-        }
+        // Its 4-byte boolean also where the reference error's report returns:
+        // the code after it reads a flag there.
         return VM_PushItem<int32_t>(sp, truth ? 0 : 1);
     }
     if (mode == 2) {

@@ -231,7 +231,8 @@ VMStackEffect VM_StackEffect(uint32_t word, const uint8_t* operand, int32_t oper
 
 void VM_VerifyStack(const uint8_t* code, int32_t size, const int32_t* index, int32_t count,
                     const VMEntry* entries, int32_t entryCount, VMHandler* handlers, int32_t* depth,
-                    std::vector<VMLeftover>* leftovers, bool* endHoldsValue)
+                    std::vector<VMLeftover>* leftovers, bool* endHoldsValue, const std::vector<uint8_t>& earlier,
+                    std::vector<uint8_t>* marks)
 {
     std::vector<int32_t> offsets(static_cast<size_t>(count));
     for (int32_t at = 0; at < size; at += 4)
@@ -275,7 +276,8 @@ void VM_VerifyStack(const uint8_t* code, int32_t size, const int32_t* index, int
         const VMStackEffect effect = VM_StackEffect(word, code + at + 4, operandBytes);
         if (depth[i] == VM_UNREACHED_DEPTH || effect.reads > depth[i]) handlers[i] = VM_CheckedHandler;
     }
-    VM_VerifyTypes(code, size, index, count, offsets.data(), entries, entryCount, handlers, leftovers, endHoldsValue);
+    VM_VerifyTypes(code, size, index, count, offsets.data(), entries, entryCount, handlers, leftovers, endHoldsValue,
+                   earlier, marks);
 }
 
 bool VM_StackHolds(VMContext* context, const uint8_t* sp, int64_t bytes)

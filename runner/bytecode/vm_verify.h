@@ -61,13 +61,20 @@ int32_t VM_EndWithRecord(uint8_t* record, const uint8_t* end);
 // A depth larger than any stack block the machine makes.
 constexpr int32_t VM_UNREACHED_DEPTH = -1;
 
+// What an earlier walk of the unit found of each instruction, which a walk
+// for more entries keeps (the run may be past it): one it reached, whose
+// edges the run may have taken and which it therefore never cuts, and one it
+// cut, which stays cut. Empty before the first walk.
+enum : uint8_t { VM_WALK_UNREACHED = 0, VM_WALK_RAN = 1, VM_WALK_CUT = 2 };
+
 // Fills depth[i] for each of the count instructions (VM_UNREACHED_DEPTH when
 // no entry reaches it) from the entries, and picks each instruction's
 // handler: the prepared one when its reads are proven, VM_CheckedHandler
 // when only their depth is not, and VM_VerifyTypes' verdict on the items.
 void VM_VerifyStack(const uint8_t* code, int32_t size, const int32_t* index, int32_t count,
                     const VMEntry* entries, int32_t entryCount, VMHandler* handlers, int32_t* depth,
-                    std::vector<VMLeftover>* leftovers, bool* endHoldsValue);
+                    std::vector<VMLeftover>* leftovers, bool* endHoldsValue, const std::vector<uint8_t>& earlier,
+                    std::vector<uint8_t>* marks);
 
 // The items' check (vm_verify_types.cpp): follows what each stack word is
 // known to hold from the entries, and gives an instruction that reads a
@@ -79,15 +86,17 @@ void VM_VerifyStack(const uint8_t* code, int32_t size, const int32_t* index, int
 // values known to lie on the stack where the code runs past its end follow,
 // listed at the code's size, and endHoldsValue says whether a whole value
 // is known to be on top there. offsets[i] is instruction i's offset.
+// `earlier` holds the marks of the last walk, and `marks` receives this one's.
 void VM_VerifyTypes(const uint8_t* code, int32_t size, const int32_t* index, int32_t count, const int32_t* offsets,
                     const VMEntry* entries, int32_t entryCount, VMHandler* handlers,
-                    std::vector<VMLeftover>* leftovers, bool* endHoldsValue);
+                    std::vector<VMLeftover>* leftovers, bool* endHoldsValue, const std::vector<uint8_t>& earlier,
+                    std::vector<uint8_t>* marks);
 
 // The strings and values the check knows to lie `from` bytes or more above
 // the stack pointer before the instruction (a number) runs.
 void VM_ItemsAt(const uint8_t* code, int32_t size, const int32_t* index, int32_t count, const int32_t* offsets,
-                const VMEntry* entries, int32_t entryCount, int32_t instruction, int64_t from,
-                std::vector<VMLeftover>* items);
+                const VMEntry* entries, int32_t entryCount, const std::vector<uint8_t>& earlier, int32_t instruction,
+                int64_t from, std::vector<VMLeftover>* items);
 // The same for the instruction at the offset of the buffer's code.
 void VMBuffer_ItemsAt(const VMBuffer* buffer, int32_t at, int64_t from, std::vector<VMLeftover>* items);
 // A run that an error stops at the running instruction releases the strings
@@ -96,6 +105,8 @@ void VMBuffer_ItemsAt(const VMBuffer* buffer, int32_t at, int64_t from, std::vec
 // the instruction off. `frame` is the frame record the instruction began
 // in: a call releases the items under its own only while that frame runs.
 void VM_ReleaseKnownItems(VMContext* context, const uint8_t* frame);
+// The same for a run the running instruction stops before it took anything.
+void VM_ReleaseUntakenItems(VMContext* context);
 // A throw the frame's own try takes releases in the same way what the
 // running instruction had not taken above the try's stack position (the
 // handler's stack starts there, the thrown value in the hook call's result).

@@ -514,9 +514,7 @@ void Unary(uint32_t slot, uint32_t word, State& s, Verdict* v)
     else if (typed && t1 > VM_TYPE_DEBUG_STRING) return;  // an operand of a type no item has gives nothing
     else if (typed && slot == VM_SLOT_NEG) PutTag(s, kOther, 2);  // a text as a double
     else if (mode == 2 || (mode == 1 && slot == VM_SLOT_NEG)) Put(s, VM_TYPE_VARIABLE);
-    // The script language's not gives its flag; for a value that is unset it
-    // reports and, where the report returns, leaves undefined, after which
-    // the run no longer takes the walk's word for its items.
+    // The script language's not gives its flag, whatever it reads.
     else if (mode == 1) PutTag(s, kOther, 1);
     else PutUnsized(s);
 }
@@ -728,7 +726,8 @@ Joined Join(State& into, const State& from, bool force)
     }
     int32_t a = into.top;
     int32_t b = from.top;
-    std::vector<uint8_t> kept;
+    thread_local std::vector<uint8_t> kept;
+    kept.clear();
     bool differs = false;
     while (a >= 0 && b >= 0 && a != b) {
         const uint8_t ta = t_cells->tag[static_cast<size_t>(a)];
@@ -758,12 +757,10 @@ const char* UnitName(const VMContext* context) { return context->name != nullptr
 // Releases the listed strings and values, from `from` bytes above sp up to
 // `limit` (the frame's record, or less), clearing their bytes; a
 // with-environment record among them is ended by its run-time length, and
-// the items under it count from its end. Nothing is released once the run
-// has left the items the check follows.
+// the items under it count from its end.
 void ReleaseItems(uint8_t* sp, VMContext* context, const VMLeftover* items, int32_t count, int64_t from,
                   const uint8_t* limit = nullptr)
 {
-    if (context->itemsUnfollowed) return;
     if (limit == nullptr || limit > context->frameRecord) limit = context->frameRecord;
     uint8_t* base = sp;
     for (int32_t i = 0; i < count; ++i) {
@@ -864,6 +861,8 @@ VM_HANDLER(VM_HolderCheck)
         const int32_t code = Int32_WrapAdd(VM_Peek<int32_t>(sp + offset), instanceId ? VM_INSTANCE_ID_BASE : 0);
         const uint32_t bit = code == -9 ? kAllowStruct : code == -10 ? kAllowContainer : kAllowPlain;
         if ((Allowed & bit) == 0) {
+            // It took nothing: what the stack is known to hold goes with the run.
+            VM_ReleaseUntakenItems(context);
             VM_Error(context, "Bytecode of %s at %d cannot run: instance code %d names items its stack is not known to hold",
                      UnitName(context), context->instructionPc, code);
             return sp;
@@ -905,16 +904,24 @@ uint32_t InstructionAt(const uint8_t* code, int32_t at, bool* planted = nullptr)
 // string or a value, of its own stack or of the others that lead there, is
 // marked in `cut`: it stops the run instead, and its edges count no more.
 std::vector<State> Walk(const uint8_t* code, int32_t size, const int32_t* index, int32_t count, const int32_t* offsets,
-                        const VMEntry* entries, int32_t entryCount, State* end, std::vector<uint8_t>* cut)
+                        const VMEntry* entries, int32_t entryCount, const std::vector<uint8_t>& earlier, State* end,
+                        std::vector<uint8_t>* cut)
 {
     std::vector<State> states(static_cast<size_t>(count));
     std::vector<int32_t> visits(static_cast<size_t>(count), 0);
     std::vector<int32_t> work;
+    // What an earlier walk cut stays cut; what it let run is never cut now:
+    // a frame may already have gone its way.
+    const auto earlierMark = [&](int32_t i) {
+        return static_cast<size_t>(i) < earlier.size() ? earlier[static_cast<size_t>(i)] : static_cast<uint8_t>(VM_WALK_UNREACHED);
+    };
     cut->assign(static_cast<size_t>(count), 0);
+    for (int32_t i = 0; i < count; ++i)
+        if (earlierMark(i) == VM_WALK_CUT) (*cut)[static_cast<size_t>(i)] = 1;
     *end = State{};
     // `from` is the instruction the edge leaves, -1 for an entry.
     const auto reach = [&](int32_t offset, const State& state, int32_t from) {
-        const bool force = from < 0;
+        const bool force = from < 0 || earlierMark(from) == VM_WALK_RAN;
         const auto conflict = [&] {
             if (!force) (*cut)[static_cast<size_t>(from)] = 1;
         };
@@ -982,7 +989,7 @@ std::vector<State> Walk(const uint8_t* code, int32_t size, const int32_t* index,
         const Verdict verdict = Step(word, code + at + 4, operandBytes, after);
         if ((verdict.refused && !planted) || verdict.stops) continue;
         if (effect.unknownAfter) {
-            if (PointersFrom(after.top)) {
+            if (PointersFrom(after.top) && earlierMark(i) != VM_WALK_RAN) {
                 (*cut)[static_cast<size_t>(i)] = 1;
                 continue;
             }
@@ -1010,14 +1017,20 @@ bool VM_ChecksItems(VMHandler handler)
 
 void VM_VerifyTypes(const uint8_t* code, int32_t size, const int32_t* index, int32_t count, const int32_t* offsets,
                     const VMEntry* entries, int32_t entryCount, VMHandler* handlers,
-                    std::vector<VMLeftover>* leftovers, bool* endHoldsValue)
+                    std::vector<VMLeftover>* leftovers, bool* endHoldsValue, const std::vector<uint8_t>& earlier,
+                    std::vector<uint8_t>* marks)
 {
     leftovers->clear();
     Cells cells;
     t_cells = &cells;
     State end;
     std::vector<uint8_t> cut;
-    const std::vector<State> states = Walk(code, size, index, count, offsets, entries, entryCount, &end, &cut);
+    const std::vector<State> states = Walk(code, size, index, count, offsets, entries, entryCount, earlier, &end, &cut);
+    marks->assign(static_cast<size_t>(count), VM_WALK_UNREACHED);
+    for (int32_t i = 0; i < count; ++i)
+        (*marks)[static_cast<size_t>(i)] = cut[static_cast<size_t>(i)] != 0                ? VM_WALK_CUT
+                                           : states[static_cast<size_t>(i)].reached ? VM_WALK_RAN
+                                                                                     : VM_WALK_UNREACHED;
     for (int32_t i = 0; i < count; ++i) {
         const int32_t at = offsets[i];
         bool planted = false;
@@ -1050,8 +1063,8 @@ void VM_VerifyTypes(const uint8_t* code, int32_t size, const int32_t* index, int
 }
 
 void VM_ItemsAt(const uint8_t* code, int32_t size, const int32_t* index, int32_t count, const int32_t* offsets,
-                const VMEntry* entries, int32_t entryCount, int32_t instruction, int64_t from,
-                std::vector<VMLeftover>* items)
+                const VMEntry* entries, int32_t entryCount, const std::vector<uint8_t>& earlier, int32_t instruction,
+                int64_t from, std::vector<VMLeftover>* items)
 {
     items->clear();
     if (instruction < 0 || instruction >= count) return;
@@ -1059,7 +1072,7 @@ void VM_ItemsAt(const uint8_t* code, int32_t size, const int32_t* index, int32_t
     t_cells = &cells;
     State end;
     std::vector<uint8_t> cut;
-    const std::vector<State> states = Walk(code, size, index, count, offsets, entries, entryCount, &end, &cut);
+    const std::vector<State> states = Walk(code, size, index, count, offsets, entries, entryCount, earlier, &end, &cut);
     Leftovers(states[static_cast<size_t>(instruction)], offsets[instruction], from, items);
     t_cells = nullptr;
 }
@@ -1092,7 +1105,8 @@ int64_t TakenForCode(uint32_t word, const uint8_t* operand, int32_t operandBytes
 
 namespace {
 
-void ReleaseKnown(VMContext* context, const uint8_t* frame, const uint8_t* limit)
+// `untaken`: the instruction stopped before it took anything.
+void ReleaseKnown(VMContext* context, const uint8_t* frame, const uint8_t* limit, bool untaken = false)
 {
     const int32_t at = context->instructionPc;
     if (context->buffer == nullptr || at < 0 || at + 4 > context->codeSize) return;
@@ -1115,7 +1129,7 @@ void ReleaseKnown(VMContext* context, const uint8_t* frame, const uint8_t* limit
     // measure. Otherwise what it only read is still the stack's: an index
     // check that fails on the item it looked at, or a dup whose stack cannot
     // grow, took nothing.
-    int64_t taken = unrun || held < effect.reads || PopOfNoValue(word) ? 0 : effect.pops;
+    int64_t taken = untaken || unrun || held < effect.reads || PopOfNoValue(word) ? 0 : effect.pops;
     // Pops that hang on an instance code count for the one the stack holds.
     if (taken > 0) {
         const int64_t forCode = TakenForCode(word, context->bytecode + at + 4, operandBytes, sp, held);
@@ -1129,6 +1143,8 @@ void ReleaseKnown(VMContext* context, const uint8_t* frame, const uint8_t* limit
 }  // namespace
 
 void VM_ReleaseKnownItems(VMContext* context, const uint8_t* frame) { ReleaseKnown(context, frame, nullptr); }
+
+void VM_ReleaseUntakenItems(VMContext* context) { ReleaseKnown(context, context->frameRecord, nullptr, true); }
 
 void VM_ReleaseItemsOverTry(VMContext* context, const uint8_t* frame, const uint8_t* stackPosition)
 {

@@ -124,8 +124,9 @@ int32_t VM_EndWithRecord(uint8_t* record, const uint8_t* end)
     const uint64_t top = VM_Peek<uint64_t>(record);
     if (top == kArrayForm) {
         if (end - record < 40) return -1;
+        // Its form stays, for a second release of the same stop to read.
         MM_Free(WordAt<void>(record + 16));
-        std::memset(record, 0, 40);
+        std::memset(record + 16, 0, 8);
         return 40;
     }
     // A null, or the second of two instances over it, then other and self.

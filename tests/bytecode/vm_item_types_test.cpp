@@ -13,7 +13,11 @@
 #include "runner/bytecode/vm_format.h"
 #include "runner/bytecode/vm_handlers.h"
 #include "runner/bytecode/vm_verify.h"
+#include "runner/bytecode/vm_exec.h"
+#include "runner/bytecode/vm_target_hooks.h"
 #include "runner/core/array/array_thing.h"
+#include "runner/core/error/error.h"
+#include "runner/core/object/struct_building.h"
 #include "runner/core/object/object_runtime_exceptions.h"
 #include "runner/script/builtin_table.h"
 #include "runner/core/timing.h"
@@ -22,6 +26,7 @@
 #include "runner/room/variables/global_variables.h"
 #include "runner/room/variables/instance_variables.h"
 #include "runner/script/builtin_variables.h"
+#include "runner/script/code.h"
 #include "runner/shell/bytecode_hooks.h"
 #include "tests/bytecode/vm_test_support.h"
 #include "tests/support/runner_fixture.h"
@@ -558,6 +563,107 @@ TEST_F(ItemTypes, WhatTheWalkKnowsUnderALoopACodeAWithOrACallIsReleased)
         EXPECT_NE(message.find(c.message), std::string::npos) << c.code << message;
         EXPECT_EQ(args[0].str->m_refCount, 1) << c.code;
         RValue_Release(&args[0]);
+        RValue_Release(&result);
+    }
+}
+
+// Roads the walk's own reading of a run could miss: the script language's
+// not of an unset value where the report returns (errors suppressed, as in
+// a watch expression) leaves the 4-byte flag the code after it reads, so
+// the string under the run's numbers is the one the last pop takes; a run a
+// refused instruction stops inside a with block over three instances ends
+// its record once for both releases; an error that ends the run where
+// errors are suppressed releases what the stack held, as one that throws
+// does; a holder check the run's instance code fails takes nothing, so the
+// value under the code goes; and an entry a nested run adds to a unit its
+// caller is still running cuts no path the caller may have taken: the
+// caller's exit releases only what its own path left.
+void UnsetValue(RValue& result, CInstance*, CInstance*, int32_t, RValue*) { RValue_InitUnset(&result); }
+std::vector<OVObjectBase*> s_gathered;
+int32_t GatherSeven(int32_t target, OVObjectBase* const** list)
+{
+    *list = s_gathered.data();
+    return target == 7 ? static_cast<int32_t>(s_gathered.size()) : 0;
+}
+CCode* s_nested = nullptr;
+void RunNested(RValue& result, CInstance*, CInstance*, int32_t, RValue*)
+{
+    RValue inner = Real(0);
+    VM_ExecCode(s_nested, nullptr, nullptr, &inner, nullptr, 0, nullptr);
+    RValue_Release(&inner);
+    RValue_AssignReal(&result, 0);
+}
+
+TEST_F(ItemTypes, WhatTheRunDidAndTheWalkSawAgree)
+{
+    int32_t unset = -1;
+    int32_t nested = -1;
+    if (!Builtin_Find("vm_items_unset", &unset)) {
+        Builtin_Register("vm_items_unset", UnsetValue, 0);
+        Builtin_Register("vm_items_nested", RunNested, 0);
+    }
+    ASSERT_TRUE(Builtin_Find("vm_items_unset", &unset));
+    ASSERT_TRUE(Builtin_Find("vm_items_nested", &nested));
+    {
+        TestUnit unit("push.s \"abc\"\npush.i 0\npush.i 0\npush.i 16\ncall.i " + std::to_string(unset) +
+                      " imm=0\nnot.v mode=1\npopz.i\npopz.i\npopz.i\npopz.i\npopz.s\nexit.i\n");
+        RValue result = Real(0);
+        ErrorSuppressScope quiet;
+        unit.Run(&result);
+        RValue_Release(&result);
+    }
+    {
+        RValue made[3];
+        s_gathered.clear();
+        for (RValue& each : made) {
+            RValue_SetNewStruct(&each);
+            s_gathered.push_back(each.obj);
+        }
+        g_VMTargetHooks.gather = GatherSeven;
+        TestUnit unit("push.s \"abc\"\npush.i 0\npush.i 0\npush.i 0\npush.i 16\npush.i 7\npushenv 0x30\npush.d 1\n"
+                      "popz.s\npopenv 0x20\nexit.i\n");
+        RValue result = Real(0);
+        const std::string message = ThrownMessage([&] { unit.Run(&result); });
+        EXPECT_NE(message.find("at 44 cannot run: instruction"), std::string::npos) << message;
+        g_VMTargetHooks.gather = nullptr;
+        for (RValue& each : made) RValue_Release(&each);
+    }
+    {
+        // An error that ends the run where errors are suppressed.
+        TestUnit unit("push.v " + Ref(ArgumentId(0)) + " imm=-15\ncall.i 99999 imm=0\nexit.i\n");
+        RValue args[1];
+        RValue_InitString(&args[0], "kept");
+        RValue result = Real(0);
+        {
+            ErrorSuppressScope quiet;
+            unit.Run(&result, 1, args);
+        }
+        EXPECT_EQ(args[0].str->m_refCount, 1);
+        RValue_Release(&args[0]);
+    }
+    {
+        TestUnit unit("push.v " + Ref(ArgumentId(0)) + " imm=-15\npush.d -9\nconv.d.i\npush.v 2147483649\nret.v\n");
+        RValue args[1];
+        RValue_InitString(&args[0], "kept");
+        RValue result = Real(0);
+        const std::string message = ThrownMessage([&] { unit.Run(&result, 1, args); });
+        EXPECT_NE(message.find("instance code -9 names items"), std::string::npos) << message;
+        EXPECT_EQ(args[0].str->m_refCount, 1);
+        RValue_Release(&args[0]);
+    }
+    {
+        TestUnit unit("push.i 0\npush.i 16\nb 0x18\npush.s \"y\"\nb 0x18\ncall.i " + std::to_string(nested) +
+                      " imm=0\npopz.v\nexit.i\npush.i 0\nbt 0xc\nexit.i\n");
+        CCode second(0);
+        second.m_pName = "gml_Script_second";
+        second.m_pBytecode = unit.buffer.get();
+        second.m_entryOffset = 40;
+        s_nested = &second;
+        RValue result = Real(0);
+        const std::string message = ThrownMessage([&] { unit.Run(&result); });
+        EXPECT_EQ(message, "");
+        second.m_pBytecode = nullptr;
+        s_nested = nullptr;
         RValue_Release(&result);
     }
 }
