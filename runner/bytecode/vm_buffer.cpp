@@ -1,6 +1,7 @@
 #include "runner/bytecode/vm_buffer.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <vector>
 
@@ -32,7 +33,11 @@ struct PreparedTables {
     // The stack check's marks: those its last walk started from, and those it left.
     std::vector<uint8_t> walked;
     std::vector<uint8_t> marks;
+    // Which walk chose the handlers, unique among all tables' walks.
+    uint64_t walk = 0;
 };
+
+std::atomic<uint64_t> s_walks{0};
 
 struct CodePointerTraits {
     static constexpr bool kLookupByHashAlone = false;
@@ -72,6 +77,7 @@ void ChooseHandlers(PreparedTables* tables, const VMBuffer* buffer)
         at += VM_InstructionSize(word);
     }
     tables->walked = tables->marks;
+    tables->walk = ++s_walks;
     VM_VerifyStack(buffer->m_pCode, size, tables->index, tables->count, tables->entries.data(),
                    static_cast<int32_t>(tables->entries.size()), tables->handlers, tables->depth,
                    &tables->leftovers, &tables->endHoldsValue, tables->walked, &tables->marks);
@@ -180,11 +186,27 @@ void VMBuffer_ItemsAt(const VMBuffer* buffer, int32_t at, int64_t from, std::vec
     const PreparedTables* tables = *found;
     const int32_t instruction = tables->index[at / 4];
     if (instruction < 0) return;
+    // A throw a try takes again and again at the same place walks the unit once.
+    struct Asked {
+        uint64_t walk = 0;
+        int32_t at = -1;
+        int64_t from = -1;
+        std::vector<VMLeftover> items;
+    };
+    thread_local Asked last;
+    if (last.walk == tables->walk && last.at == at && last.from == from) {
+        *items = last.items;
+        return;
+    }
     std::vector<int32_t> offsets(static_cast<size_t>(tables->count));
     for (int32_t word = 0; word < size / 4; ++word)
         if (tables->index[word] >= 0) offsets[static_cast<size_t>(tables->index[word])] = word * 4;
     VM_ItemsAt(buffer->m_pCode, size, tables->index, tables->count, offsets.data(), tables->entries.data(),
                static_cast<int32_t>(tables->entries.size()), tables->walked, instruction, from, items);
+    last.walk = tables->walk;
+    last.at = at;
+    last.from = from;
+    last.items = *items;
 }
 
 const VMLeftover* VMBuffer_Leftovers(const VMBuffer* buffer, int32_t at, int32_t* count)
