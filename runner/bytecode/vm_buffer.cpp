@@ -1,7 +1,6 @@
 #include "runner/bytecode/vm_buffer.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cstring>
 #include <vector>
 
@@ -30,14 +29,9 @@ struct PreparedTables {
     std::vector<VMEntry> entries;
     std::vector<VMLeftover> leftovers;
     bool endHoldsValue = false;
-    // The stack check's marks: those its last walk started from, and those it left.
-    std::vector<uint8_t> walked;
-    std::vector<uint8_t> marks;
-    // Which walk chose the handlers, unique among all tables' walks.
-    uint64_t walk = 0;
+    // What the stack check's walks found.
+    VMWalkMemory* walks = nullptr;
 };
-
-std::atomic<uint64_t> s_walks{0};
 
 struct CodePointerTraits {
     static constexpr bool kLookupByHashAlone = false;
@@ -76,11 +70,10 @@ void ChooseHandlers(PreparedTables* tables, const VMBuffer* buffer)
         tables->handlers[number++] = VM_PreparedHandler(word, operand);
         at += VM_InstructionSize(word);
     }
-    tables->walked = tables->marks;
-    tables->walk = ++s_walks;
+    if (tables->walks == nullptr) tables->walks = VM_NewWalkMemory();
     VM_VerifyStack(buffer->m_pCode, size, tables->index, tables->count, tables->entries.data(),
                    static_cast<int32_t>(tables->entries.size()), tables->handlers, tables->depth,
-                   &tables->leftovers, &tables->endHoldsValue, tables->walked, &tables->marks);
+                   &tables->leftovers, &tables->endHoldsValue, tables->walks);
     VM_PrepareForms(buffer->m_pCode, size, tables->index, tables->count, tables->handlers, tables->kinds,
                     tables->steps);
 }
@@ -114,6 +107,7 @@ void FreeTables(PreparedTables* tables)
     MM_Free(tables->depth);
     MM_Free(tables->kinds);
     MM_Free(tables->steps);
+    VM_FreeWalkMemory(tables->walks);
     delete tables;
 }
 
@@ -186,27 +180,7 @@ void VMBuffer_ItemsAt(const VMBuffer* buffer, int32_t at, int64_t from, std::vec
     const PreparedTables* tables = *found;
     const int32_t instruction = tables->index[at / 4];
     if (instruction < 0) return;
-    // A throw a try takes again and again at the same place walks the unit once.
-    struct Asked {
-        uint64_t walk = 0;
-        int32_t at = -1;
-        int64_t from = -1;
-        std::vector<VMLeftover> items;
-    };
-    thread_local Asked last;
-    if (last.walk == tables->walk && last.at == at && last.from == from) {
-        *items = last.items;
-        return;
-    }
-    std::vector<int32_t> offsets(static_cast<size_t>(tables->count));
-    for (int32_t word = 0; word < size / 4; ++word)
-        if (tables->index[word] >= 0) offsets[static_cast<size_t>(tables->index[word])] = word * 4;
-    VM_ItemsAt(buffer->m_pCode, size, tables->index, tables->count, offsets.data(), tables->entries.data(),
-               static_cast<int32_t>(tables->entries.size()), tables->walked, instruction, from, items);
-    last.walk = tables->walk;
-    last.at = at;
-    last.from = from;
-    last.items = *items;
+    VM_ItemsAt(tables->walks, instruction, at, from, items);
 }
 
 const VMLeftover* VMBuffer_Leftovers(const VMBuffer* buffer, int32_t at, int32_t* count)

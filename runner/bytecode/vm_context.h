@@ -40,6 +40,7 @@ struct VMContext {
     uint8_t* stackPointer = nullptr;  // kept by the loop across stack growth and nested runs
     bool failed = false;              // ended by a fatal error while errors were suppressed: no result
     bool returned = false;            // ended by a ret or exit of the run's own level, its result on top
+    bool untaken = false;             // the running instruction stopped the run before it took anything
     // The run's own arguments, in the bottom frame, go back into the caller's
     // array (null: nowhere) when it ends.
     RValue* callerArguments = nullptr;

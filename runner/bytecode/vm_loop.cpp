@@ -512,6 +512,7 @@ uint8_t* Loop(VMContext* context, uint8_t* sp)
             // The frame the instruction began in: a call that stops the run
             // in it has left the items under its own where they were.
             uint8_t* const frame = context->frameRecord;
+            context->untaken = false;
             try {
                 sp = handler(word, sp, context->bytecode + at + 4, context);
             } catch (OVQWLException& exception) {

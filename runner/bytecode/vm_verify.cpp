@@ -231,8 +231,7 @@ VMStackEffect VM_StackEffect(uint32_t word, const uint8_t* operand, int32_t oper
 
 void VM_VerifyStack(const uint8_t* code, int32_t size, const int32_t* index, int32_t count,
                     const VMEntry* entries, int32_t entryCount, VMHandler* handlers, int32_t* depth,
-                    std::vector<VMLeftover>* leftovers, bool* endHoldsValue, const std::vector<uint8_t>& earlier,
-                    std::vector<uint8_t>* marks)
+                    std::vector<VMLeftover>* leftovers, bool* endHoldsValue, VMWalkMemory* memory)
 {
     std::vector<int32_t> offsets(static_cast<size_t>(count));
     for (int32_t at = 0; at < size; at += 4)
@@ -277,7 +276,7 @@ void VM_VerifyStack(const uint8_t* code, int32_t size, const int32_t* index, int
         if (depth[i] == VM_UNREACHED_DEPTH || effect.reads > depth[i]) handlers[i] = VM_CheckedHandler;
     }
     VM_VerifyTypes(code, size, index, count, offsets.data(), entries, entryCount, handlers, leftovers, endHoldsValue,
-                   earlier, marks);
+                   memory);
 }
 
 bool VM_StackHolds(VMContext* context, const uint8_t* sp, int64_t bytes)

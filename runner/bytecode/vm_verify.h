@@ -61,11 +61,14 @@ int32_t VM_EndWithRecord(uint8_t* record, const uint8_t* end);
 // A depth larger than any stack block the machine makes.
 constexpr int32_t VM_UNREACHED_DEPTH = -1;
 
-// What an earlier walk of the unit found of each instruction, which a walk
-// for more entries keeps (the run may be past it): one it reached, whose
-// edges the run may have taken and which it therefore never cuts, and one it
-// cut, which stays cut. Empty before the first walk.
-enum : uint8_t { VM_WALK_UNREACHED = 0, VM_WALK_RAN = 1, VM_WALK_CUT = 2 };
+// What the walks of a unit found: the state before each instruction and at
+// the code's end, and the instructions they cut. A walk for more entries
+// starts from the last one's (frames may be running in the unit): what it
+// knew is only ever weakened, what it let run is never cut, and what it cut
+// stays cut. The releases read the states kept here.
+struct VMWalkMemory;
+VMWalkMemory* VM_NewWalkMemory();
+void VM_FreeWalkMemory(VMWalkMemory* memory);
 
 // Fills depth[i] for each of the count instructions (VM_UNREACHED_DEPTH when
 // no entry reaches it) from the entries, and picks each instruction's
@@ -73,8 +76,7 @@ enum : uint8_t { VM_WALK_UNREACHED = 0, VM_WALK_RAN = 1, VM_WALK_CUT = 2 };
 // when only their depth is not, and VM_VerifyTypes' verdict on the items.
 void VM_VerifyStack(const uint8_t* code, int32_t size, const int32_t* index, int32_t count,
                     const VMEntry* entries, int32_t entryCount, VMHandler* handlers, int32_t* depth,
-                    std::vector<VMLeftover>* leftovers, bool* endHoldsValue, const std::vector<uint8_t>& earlier,
-                    std::vector<uint8_t>* marks);
+                    std::vector<VMLeftover>* leftovers, bool* endHoldsValue, VMWalkMemory* memory);
 
 // The items' check (vm_verify_types.cpp): follows what each stack word is
 // known to hold from the entries, and gives an instruction that reads a
@@ -86,17 +88,15 @@ void VM_VerifyStack(const uint8_t* code, int32_t size, const int32_t* index, int
 // values known to lie on the stack where the code runs past its end follow,
 // listed at the code's size, and endHoldsValue says whether a whole value
 // is known to be on top there. offsets[i] is instruction i's offset.
-// `earlier` holds the marks of the last walk, and `marks` receives this one's.
+// `memory` holds the last walk's findings and receives this one's.
 void VM_VerifyTypes(const uint8_t* code, int32_t size, const int32_t* index, int32_t count, const int32_t* offsets,
                     const VMEntry* entries, int32_t entryCount, VMHandler* handlers,
-                    std::vector<VMLeftover>* leftovers, bool* endHoldsValue, const std::vector<uint8_t>& earlier,
-                    std::vector<uint8_t>* marks);
+                    std::vector<VMLeftover>* leftovers, bool* endHoldsValue, VMWalkMemory* memory);
 
-// The strings and values the check knows to lie `from` bytes or more above
-// the stack pointer before the instruction (a number) runs.
-void VM_ItemsAt(const uint8_t* code, int32_t size, const int32_t* index, int32_t count, const int32_t* offsets,
-                const VMEntry* entries, int32_t entryCount, const std::vector<uint8_t>& earlier, int32_t instruction,
-                int64_t from, std::vector<VMLeftover>* items);
+// The strings and values the last walk knows to lie `from` bytes or more
+// above the stack pointer before the instruction (a number, at offset `at`) runs.
+void VM_ItemsAt(const VMWalkMemory* memory, int32_t instruction, int32_t at, int64_t from,
+                std::vector<VMLeftover>* items);
 // The same for the instruction at the offset of the buffer's code.
 void VMBuffer_ItemsAt(const VMBuffer* buffer, int32_t at, int64_t from, std::vector<VMLeftover>* items);
 // A run that an error stops at the running instruction releases the strings
@@ -105,8 +105,6 @@ void VMBuffer_ItemsAt(const VMBuffer* buffer, int32_t at, int64_t from, std::vec
 // the instruction off. `frame` is the frame record the instruction began
 // in: a call releases the items under its own only while that frame runs.
 void VM_ReleaseKnownItems(VMContext* context, const uint8_t* frame);
-// The same for a run the running instruction stops before it took anything.
-void VM_ReleaseUntakenItems(VMContext* context);
 // A throw the frame's own try takes releases in the same way what the
 // running instruction had not taken above the try's stack position (the
 // handler's stack starts there, the thrown value in the hook call's result).

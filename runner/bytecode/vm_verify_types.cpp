@@ -20,6 +20,26 @@
 #include "runner/core/value/integer_arithmetic.h"
 #include "runner/core/error/error.h"
 
+namespace vm_items {
+
+// The words of every state the walk meets, shared: a state is its top word,
+// and each word links to the one under it (-1: nothing known further down).
+struct Cells {
+    std::vector<uint8_t> tag;
+    std::vector<int32_t> next;
+    std::vector<int32_t> depth;
+    // Set when a step forgot a string or a value the walk knew of: one the
+    // run could no longer release, so the instruction is refused instead.
+    bool lost = false;
+};
+
+struct State {
+    bool reached = false;
+    int32_t top = -1;
+};
+
+}  // namespace vm_items
+
 namespace {
 
 // What one stack word is known to hold. Items start at their head (the word
@@ -46,22 +66,9 @@ constexpr int32_t kMaxWords = 1 << 14;
 // Joins after which a place's items count as unknown.
 constexpr int32_t kVisitsBeforeForgetting = 8;
 
-// The words of every state the walk meets, shared: a state is its top word,
-// and each word links to the one under it (-1: nothing known further down).
-struct Cells {
-    std::vector<uint8_t> tag;
-    std::vector<int32_t> next;
-    std::vector<int32_t> depth;
-    // Set when a step forgot a string or a value the walk knew of: one the
-    // run could no longer release, so the instruction is refused instead.
-    bool lost = false;
-};
+using vm_items::Cells;
+using vm_items::State;
 thread_local Cells* t_cells = nullptr;
-
-struct State {
-    bool reached = false;
-    int32_t top = -1;
-};
 
 bool Pointer(uint32_t type)
 {
@@ -799,9 +806,10 @@ void ReleaseLeftovers(uint8_t* sp, VMContext* context) { ReleaseListed(sp, conte
 // from the stack names among it.
 VM_HANDLER(VM_UnprovenItemHandler)
 {
-    // Every road here ends the run: what the stack is known to hold goes
-    // with it, the stack's own error included.
-    ReleaseLeftovers(sp, context);
+    // Every road here ends the run, the stack's own error included, before
+    // the instruction took anything: what the stack is known to hold goes
+    // with the run (or, inside a try, what lies over the try's place).
+    context->untaken = true;
     const int32_t operandBytes = std::min(VM_InstructionSize(word), context->codeSize - context->instructionPc) - 4;
     if (!VM_StackHolds(context, sp, VM_StackEffect(word, operand, operandBytes).reads)) return sp;
     int32_t offset = 0;
@@ -862,7 +870,7 @@ VM_HANDLER(VM_HolderCheck)
         const uint32_t bit = code == -9 ? kAllowStruct : code == -10 ? kAllowContainer : kAllowPlain;
         if ((Allowed & bit) == 0) {
             // It took nothing: what the stack is known to hold goes with the run.
-            VM_ReleaseUntakenItems(context);
+            context->untaken = true;
             VM_Error(context, "Bytecode of %s at %d cannot run: instance code %d names items its stack is not known to hold",
                      UnitName(context), context->instructionPc, code);
             return sp;
@@ -903,25 +911,33 @@ uint32_t InstructionAt(const uint8_t* code, int32_t at, bool* planted = nullptr)
 // instruction whose edge leads where the walk would have to forget a
 // string or a value, of its own stack or of the others that lead there, is
 // marked in `cut`: it stops the run instead, and its edges count no more.
-std::vector<State> Walk(const uint8_t* code, int32_t size, const int32_t* index, int32_t count, const int32_t* offsets,
-                        const VMEntry* entries, int32_t entryCount, const std::vector<uint8_t>& earlier, State* end,
-                        std::vector<uint8_t>* cut)
+// A walk for more entries starts from the states and cuts of the last one
+// (`states`, `end` and `cut` as they were left; empty before the first):
+// frames may be running at any place it reached, on any edge it let them
+// take. So each such place keeps what it had and only weakens with what the
+// new entries bring; what it cut stays cut; and an edge from an instruction
+// it let run is never cut now, but joined as an entry is.
+void Walk(const uint8_t* code, int32_t size, const int32_t* index, int32_t count, const int32_t* offsets,
+          const VMEntry* entries, int32_t entryCount, std::vector<State>* walked, State* end, std::vector<uint8_t>* cut)
 {
-    std::vector<State> states(static_cast<size_t>(count));
+    std::vector<State>& states = *walked;
+    std::vector<uint8_t> ran(static_cast<size_t>(count), 0);
     std::vector<int32_t> visits(static_cast<size_t>(count), 0);
     std::vector<int32_t> work;
-    // What an earlier walk cut stays cut; what it let run is never cut now:
-    // a frame may already have gone its way.
-    const auto earlierMark = [&](int32_t i) {
-        return static_cast<size_t>(i) < earlier.size() ? earlier[static_cast<size_t>(i)] : static_cast<uint8_t>(VM_WALK_UNREACHED);
-    };
-    cut->assign(static_cast<size_t>(count), 0);
-    for (int32_t i = 0; i < count; ++i)
-        if (earlierMark(i) == VM_WALK_CUT) (*cut)[static_cast<size_t>(i)] = 1;
-    *end = State{};
+    if (states.size() != static_cast<size_t>(count) || cut->size() != static_cast<size_t>(count)) {
+        states.assign(static_cast<size_t>(count), State{});
+        cut->assign(static_cast<size_t>(count), 0);
+        *end = State{};
+    }
+    for (int32_t i = 0; i < count; ++i) {
+        if (!states[static_cast<size_t>(i)].reached) continue;
+        if ((*cut)[static_cast<size_t>(i)] == 0) ran[static_cast<size_t>(i)] = 1;
+        work.push_back(i);
+    }
+    const auto earlierMark = [&](int32_t i) { return ran[static_cast<size_t>(i)] != 0; };
     // `from` is the instruction the edge leaves, -1 for an entry.
     const auto reach = [&](int32_t offset, const State& state, int32_t from) {
-        const bool force = from < 0 || earlierMark(from) == VM_WALK_RAN;
+        const bool force = from < 0 || earlierMark(from);
         const auto conflict = [&] {
             if (!force) (*cut)[static_cast<size_t>(from)] = 1;
         };
@@ -989,7 +1005,7 @@ std::vector<State> Walk(const uint8_t* code, int32_t size, const int32_t* index,
         const Verdict verdict = Step(word, code + at + 4, operandBytes, after);
         if ((verdict.refused && !planted) || verdict.stops) continue;
         if (effect.unknownAfter) {
-            if (PointersFrom(after.top) && earlierMark(i) != VM_WALK_RAN) {
+            if (PointersFrom(after.top) && !earlierMark(i)) {
                 (*cut)[static_cast<size_t>(i)] = 1;
                 continue;
             }
@@ -1002,10 +1018,19 @@ std::vector<State> Walk(const uint8_t* code, int32_t size, const int32_t* index,
         for (const auto& edge : handlerEdges)
             if (edge.first == i) reach(edge.second, after, -1);
     }
-    return states;
 }
 
 }  // namespace
+
+struct VMWalkMemory {
+    vm_items::Cells cells;
+    std::vector<vm_items::State> states;
+    vm_items::State end;
+    std::vector<uint8_t> cut;
+};
+
+VMWalkMemory* VM_NewWalkMemory() { return new VMWalkMemory(); }
+void VM_FreeWalkMemory(VMWalkMemory* memory) { delete memory; }
 
 bool VM_ChecksItems(VMHandler handler)
 {
@@ -1017,20 +1042,14 @@ bool VM_ChecksItems(VMHandler handler)
 
 void VM_VerifyTypes(const uint8_t* code, int32_t size, const int32_t* index, int32_t count, const int32_t* offsets,
                     const VMEntry* entries, int32_t entryCount, VMHandler* handlers,
-                    std::vector<VMLeftover>* leftovers, bool* endHoldsValue, const std::vector<uint8_t>& earlier,
-                    std::vector<uint8_t>* marks)
+                    std::vector<VMLeftover>* leftovers, bool* endHoldsValue, VMWalkMemory* memory)
 {
     leftovers->clear();
-    Cells cells;
-    t_cells = &cells;
-    State end;
-    std::vector<uint8_t> cut;
-    const std::vector<State> states = Walk(code, size, index, count, offsets, entries, entryCount, earlier, &end, &cut);
-    marks->assign(static_cast<size_t>(count), VM_WALK_UNREACHED);
-    for (int32_t i = 0; i < count; ++i)
-        (*marks)[static_cast<size_t>(i)] = cut[static_cast<size_t>(i)] != 0                ? VM_WALK_CUT
-                                           : states[static_cast<size_t>(i)].reached ? VM_WALK_RAN
-                                                                                     : VM_WALK_UNREACHED;
+    t_cells = &memory->cells;
+    Walk(code, size, index, count, offsets, entries, entryCount, &memory->states, &memory->end, &memory->cut);
+    const std::vector<State>& states = memory->states;
+    const std::vector<uint8_t>& cut = memory->cut;
+    const State& end = memory->end;
     for (int32_t i = 0; i < count; ++i) {
         const int32_t at = offsets[i];
         bool planted = false;
@@ -1044,7 +1063,6 @@ void VM_VerifyTypes(const uint8_t* code, int32_t size, const int32_t* index, int
         const Verdict verdict = Step(word, code + at + 4, operandBytes, before);
         if (verdict.refused || cut[static_cast<size_t>(i)] != 0) {
             handlers[i] = VM_UnprovenItemHandler;
-            Leftovers(states[static_cast<size_t>(i)], at, 0, leftovers);
         } else if (verdict.dynamic) {
             handlers[i] = kHolderChecks[verdict.allowed & 7];
         } else if (VM_Slot(word) == VM_SLOT_RET || VM_Slot(word) == VM_SLOT_EXIT) {
@@ -1062,18 +1080,13 @@ void VM_VerifyTypes(const uint8_t* code, int32_t size, const int32_t* index, int
     t_cells = nullptr;
 }
 
-void VM_ItemsAt(const uint8_t* code, int32_t size, const int32_t* index, int32_t count, const int32_t* offsets,
-                const VMEntry* entries, int32_t entryCount, const std::vector<uint8_t>& earlier, int32_t instruction,
-                int64_t from, std::vector<VMLeftover>* items)
+void VM_ItemsAt(const VMWalkMemory* memory, int32_t instruction, int32_t at, int64_t from,
+                std::vector<VMLeftover>* items)
 {
     items->clear();
-    if (instruction < 0 || instruction >= count) return;
-    Cells cells;
-    t_cells = &cells;
-    State end;
-    std::vector<uint8_t> cut;
-    const std::vector<State> states = Walk(code, size, index, count, offsets, entries, entryCount, earlier, &end, &cut);
-    Leftovers(states[static_cast<size_t>(instruction)], offsets[instruction], from, items);
+    if (memory == nullptr || instruction < 0 || static_cast<size_t>(instruction) >= memory->states.size()) return;
+    t_cells = const_cast<vm_items::Cells*>(&memory->cells);
+    Leftovers(memory->states[static_cast<size_t>(instruction)], at, from, items);
     t_cells = nullptr;
 }
 
@@ -1105,8 +1118,7 @@ int64_t TakenForCode(uint32_t word, const uint8_t* operand, int32_t operandBytes
 
 namespace {
 
-// `untaken`: the instruction stopped before it took anything.
-void ReleaseKnown(VMContext* context, const uint8_t* frame, const uint8_t* limit, bool untaken = false)
+void ReleaseKnown(VMContext* context, const uint8_t* frame, const uint8_t* limit)
 {
     const int32_t at = context->instructionPc;
     if (context->buffer == nullptr || at < 0 || at + 4 > context->codeSize) return;
@@ -1129,7 +1141,8 @@ void ReleaseKnown(VMContext* context, const uint8_t* frame, const uint8_t* limit
     // measure. Otherwise what it only read is still the stack's: an index
     // check that fails on the item it looked at, or a dup whose stack cannot
     // grow, took nothing.
-    int64_t taken = untaken || unrun || held < effect.reads || PopOfNoValue(word) ? 0 : effect.pops;
+    // A refused instruction or holder check stopped the run before it took anything.
+    int64_t taken = context->untaken || unrun || held < effect.reads || PopOfNoValue(word) ? 0 : effect.pops;
     // Pops that hang on an instance code count for the one the stack holds.
     if (taken > 0) {
         const int64_t forCode = TakenForCode(word, context->bytecode + at + 4, operandBytes, sp, held);
@@ -1143,8 +1156,6 @@ void ReleaseKnown(VMContext* context, const uint8_t* frame, const uint8_t* limit
 }  // namespace
 
 void VM_ReleaseKnownItems(VMContext* context, const uint8_t* frame) { ReleaseKnown(context, frame, nullptr); }
-
-void VM_ReleaseUntakenItems(VMContext* context) { ReleaseKnown(context, context->frameRecord, nullptr, true); }
 
 void VM_ReleaseItemsOverTry(VMContext* context, const uint8_t* frame, const uint8_t* stackPosition)
 {

@@ -517,21 +517,27 @@ TEST_F(ItemTypes, AThrowReleasesWhatTheTryPushedAndKeepsWhatLayUnderIt)
         return "call.i " + std::to_string(index) + " imm=" + std::to_string(n) + "\n";
     };
     const std::string argument = "push.v " + Ref(ArgumentId(0)) + " imm=-15\n";
-    const std::string text = "b 0x18\n" + call(tryUnhook, 0) + "popz.v\npopz.v\nret.v\n" + argument +
-                             "push.i -1\nconv.i.v\npush.i 4\nconv.i.v\n" + call(tryHook, 2) + "popz.v\n" +
-                             argument + argument + "push.s \"boom\"\nconv.s.v\n" + call(thrower, 1) + "ret.v\n";
-    TestUnit unit(text);
-    RValue args[1];
-    RValue_InitString(&args[0], "kept");
-    RValue result = Real(0);
-    g_ErrorsThrow = true;
-    unit.Run(&result, 1, args);
-    g_ErrorsThrow = false;
-    JS_FinishCatch();
-    EXPECT_EQ(RValue_Kind(&result), static_cast<uint32_t>(VALUE_STRING));
-    RValue_Release(&result);
-    EXPECT_EQ(args[0].str->m_refCount, 1);
-    RValue_Release(&args[0]);
+    // Thrown by the code, and by the error of a holder check that refuses
+    // its instance code, which took nothing of the stack.
+    const std::string throws[] = {"push.s \"boom\"\nconv.s.v\n" + call(thrower, 1),
+                                  "push.d -9\nconv.d.i\npush.v 2147483649\n"};
+    for (const std::string& thrown : throws) {
+        const std::string text = "b 0x18\n" + call(tryUnhook, 0) + "popz.v\npopz.v\nret.v\n" + argument +
+                                 "push.i -1\nconv.i.v\npush.i 4\nconv.i.v\n" + call(tryHook, 2) + "popz.v\n" +
+                                 argument + argument + thrown + "ret.v\n";
+        TestUnit unit(text);
+        RValue args[1];
+        RValue_InitString(&args[0], "kept");
+        RValue result = Real(0);
+        g_ErrorsThrow = true;
+        unit.Run(&result, 1, args);
+        g_ErrorsThrow = false;
+        JS_FinishCatch();
+        EXPECT_EQ(RValue_Kind(&result), static_cast<uint32_t>(VALUE_STRING)) << thrown;
+        RValue_Release(&result);
+        EXPECT_EQ(args[0].str->m_refCount, 1) << thrown;
+        RValue_Release(&args[0]);
+    }
 }
 
 // The walk keeps what it knows of the strings and values under the places
