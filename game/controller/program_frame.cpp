@@ -45,7 +45,7 @@ Value CodePane() { return qwl::Target(static_cast<double>(OBJ_BLOCKS_FRAME)); }
 
 double Number(const Value& value) { return RValue_AsReal(value.get()); }
 
-void SetColour(double colour) { GR_Draw_SetColour(static_cast<uint32_t>(colour)); }
+void SetColour(double colour) { GR_Draw_SetColour(static_cast<uint32_t>(Real_TruncateToInt64(colour))); }
 
 void Rectangle(double x1, double y1, double x2, double y2, bool outline)
 {

@@ -82,7 +82,7 @@ Value OccupiedBlock(double address, const char* reader)
     Value block = BlockAt(address);
     if (!IsHolder(block)) {
         const std::string text =
-            std::string(reader) + ": no block at address " + std::to_string(static_cast<long long>(address)) + ".";
+            std::string(reader) + ": no block at address " + std::to_string(Real_TruncateToInt64(address)) + ".";
         qwl::Throw(Value(text.c_str()));
     }
     return block;

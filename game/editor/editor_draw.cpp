@@ -4,6 +4,7 @@
 
 #include "game/names/link_rows.h"
 #include "game/names/script_rows.h"
+#include "runner/core/value/conversions.h"
 #include "runner/draw/shape/shapes.h"
 #include "runner/draw/sprite/sprite_draw_builtins.h"
 #include "runner/draw/text/text_state.h"
@@ -13,10 +14,7 @@ namespace game::editor {
 
 namespace {
 
-uint32_t Colour(double colour)
-{
-    return std::isfinite(colour) ? static_cast<uint32_t>(static_cast<int64_t>(colour) & 0xFFFFFF) : 0;
-}
+uint32_t Colour(double colour) { return static_cast<uint32_t>(Real_TruncateToInt64(colour) & 0xFFFFFF); }
 
 // A draw built-in on numbers, its result dropped.
 template <typename... Numbers>

@@ -13,6 +13,7 @@
 #include "game/names/game_assets.h"
 #include "game/names/link_rows.h"
 #include "game/names/script_rows.h"
+#include "runner/core/value/conversions.h"
 
 namespace game::pane {
 
@@ -47,7 +48,7 @@ void Palette_List(PaneFrame& f)
     const double x = f.delimiterX + 156;
     const double w = 5250 - (5250 - f.delimiterX) / 10 - x;
     const double h = kCardHeight;
-    const auto n = static_cast<int32_t>(count);
+    const int32_t n = Real_TruncateToInt32(count);
     const bool overClose = f.leftPressed && InfoBox_OverClose(f);
     for (int32_t i = 0; i < n; ++i) {
         editor::SetAlpha(1);

@@ -35,7 +35,7 @@ struct Area {
     bool Holds(double px, double py) const { return px >= x1 && px <= x2 && py >= y1 && py <= y2; }
 };
 
-void SetColour(double colour) { GR_Draw_SetColour(static_cast<uint32_t>(static_cast<int64_t>(colour) & 0xFFFFFF)); }
+void SetColour(double colour) { GR_Draw_SetColour(static_cast<uint32_t>(Real_TruncateToInt64(colour) & 0xFFFFFF)); }
 double GlobalColour(const OVCVarRow& row) { return RValue_AsReal(qwl::Global(row).get()); }
 
 void Rectangle(const Area& area, bool outline)

@@ -8,6 +8,7 @@
 #include "game/names/link_rows.h"
 #include "game/names/routines.h"
 #include "game/panels/panel_support.h"
+#include "runner/core/value/conversions.h"
 
 namespace game {
 
@@ -35,7 +36,7 @@ void CellGrid(double x, double y, double w, double h)
     const double columns = std::floor((w - 12) / 128), rows = std::floor((h - 12) / 64);
     if (!(columns >= 1 && rows >= 1) || !std::isfinite(columns * rows)) return;
     const double cw = (w - 12) / columns, ch = (h - 12) / rows, shade = GlobalNumber(row_intelDark4);
-    const auto cells = static_cast<int64_t>(columns * rows);
+    const int64_t cells = Real_TruncateToInt64(columns * rows);
     for (int64_t i = 0; i < cells; ++i) {
         const double row = std::floor(static_cast<double>(i) / columns);
         const double column = std::fmod(static_cast<double>(i), columns);

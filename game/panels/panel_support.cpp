@@ -62,7 +62,7 @@ Mouse ReadMouse(CInstance* self, CInstance* other)
 
 namespace {
 
-uint32_t C(double colour) { return static_cast<uint32_t>(static_cast<int64_t>(colour)) & 0xFFFFFFu; }
+uint32_t C(double colour) { return static_cast<uint32_t>(Real_TruncateToInt64(colour)) & 0xFFFFFFu; }
 
 }  // namespace
 

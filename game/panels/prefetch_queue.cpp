@@ -7,6 +7,7 @@
 #include "game/names/link_rows.h"
 #include "game/names/routines.h"
 #include "game/panels/panel_support.h"
+#include "runner/core/value/conversions.h"
 #include "runner/script/script_methods.h"
 
 namespace game {
@@ -55,7 +56,7 @@ RValue* qwl_Script_update_data_at_qwl_Object_component_ISBQ_Create_0(CInstance* 
         const double end = Number(qwl::Get(ObjectTarget(OBJ_V_OPERATING_SYSTEM), row_end_of_textsection));
         if (address < end && address > 0) {
             Value cells = qwl::Get(ObjectTarget(OBJ_BLOCKS_FRAME), row_blocks_array);
-            const RValue* cell = RValue_ArrayElement(cells.get(), static_cast<int32_t>(address));
+            const RValue* cell = RValue_ArrayElement(cells.get(), Real_TruncateToInt32(address));
             qwl::StoreMemberElement(self, row_data, i, cell != nullptr ? Value(*cell) : Value(0.0));
         } else {
             qwl::StoreMemberElement(self, row_data, i, Value(0.0));
