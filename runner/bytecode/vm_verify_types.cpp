@@ -1127,9 +1127,10 @@ void ReleaseKnown(VMContext* context, const uint8_t* frame, const uint8_t* limit
     const uint32_t word = InstructionAt(context->bytecode, at);
     const int32_t operandBytes = std::min(VM_InstructionSize(word), context->codeSize - at) - 4;
     const VMStackEffect effect = VM_StackEffect(word, context->bytecode + at + 4, operandBytes);
-    // An instruction cut off by the code's end, or one that cannot run (a
-    // negative count, a missing operand), never started.
-    const bool unrun = at + VM_InstructionSize(word) > context->codeSize || effect.reads == INT_MAX;
+    // A refused instruction or holder check stopped the run before it took
+    // anything, as an instruction the code's end cuts off, or one that cannot
+    // run (a negative count, a missing operand), never started.
+    const bool unrun = context->untaken || at + VM_InstructionSize(word) > context->codeSize || effect.reads == INT_MAX;
     // A call that entered its callee (or grew the stack) has moved the frame
     // and the published stack pointer; one that stopped before leaves what
     // lies under its arguments as it was.
@@ -1141,8 +1142,7 @@ void ReleaseKnown(VMContext* context, const uint8_t* frame, const uint8_t* limit
     // measure. Otherwise what it only read is still the stack's: an index
     // check that fails on the item it looked at, or a dup whose stack cannot
     // grow, took nothing.
-    // A refused instruction or holder check stopped the run before it took anything.
-    int64_t taken = context->untaken || unrun || held < effect.reads || PopOfNoValue(word) ? 0 : effect.pops;
+    int64_t taken = unrun || held < effect.reads || PopOfNoValue(word) ? 0 : effect.pops;
     // Pops that hang on an instance code count for the one the stack holds.
     if (taken > 0) {
         const int64_t forCode = TakenForCode(word, context->bytecode + at + 4, operandBytes, sp, held);

@@ -546,7 +546,8 @@ TEST_F(ItemTypes, AThrowReleasesWhatTheTryPushedAndKeepsWhatLayUnderIt)
 // variable read from an instance code the stack gives is taken for a plain
 // instance, the value under it kept known; a with-environment record is
 // crossed by its length at run time; a call of no function, and a with of
-// no instance whose skip leads outside the code, leave what lies under them.
+// no instance whose skip leads outside the code, leave what lies under them,
+// as a popenv the check refuses does.
 TEST_F(ItemTypes, WhatTheWalkKnowsUnderALoopACodeAWithOrACallIsReleased)
 {
     const std::string noFunction = "call.i 99999 imm=0\n";
@@ -559,6 +560,8 @@ TEST_F(ItemTypes, WhatTheWalkKnowsUnderALoopACodeAWithOrACallIsReleased)
         {"push.i -1\npushenv 0x20\n" + noFunction + "popenv 0x14\n", "unable to find function with index 99999"},
         {noFunction, "unable to find function with index 99999"},
         {"push.i 2000\npushenv 0x100000\n", "leads outside its code"},
+        // and a popenv the check refuses, with no record to end
+        {"popenv 0x00\n", "at 8 cannot run: instruction"},
     };
     for (const auto& c : cases) {
         TestUnit unit("push.v " + Ref(ArgumentId(0)) + " imm=-15\n" + c.code + "exit.i\n");
