@@ -1142,7 +1142,10 @@ void ReleaseKnown(VMContext* context, const uint8_t* frame, const uint8_t* limit
     // measure. Otherwise what it only read is still the stack's: an index
     // check that fails on the item it looked at, or a dup whose stack cannot
     // grow, took nothing.
-    int64_t taken = unrun || held < effect.reads || PopOfNoValue(word) ? 0 : effect.pops;
+    // A pop of a value type it cannot take, and a with of a value that is no
+    // object (the only error of its form), stop before they take anything.
+    const bool failsUntaken = PopOfNoValue(word) || (VM_Slot(word) == VM_SLOT_PUSH_ENV && (word & (1u << 23)) != 0);
+    int64_t taken = unrun || held < effect.reads || failsUntaken ? 0 : effect.pops;
     // Pops that hang on an instance code count for the one the stack holds.
     if (taken > 0) {
         const int64_t forCode = TakenForCode(word, context->bytecode + at + 4, operandBytes, sp, held);

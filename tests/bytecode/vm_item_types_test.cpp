@@ -581,7 +581,8 @@ TEST_F(ItemTypes, WhatTheWalkKnowsUnderALoopACodeAWithOrACallIsReleased)
 // a watch expression) leaves the 4-byte flag the code after it reads, so
 // the string under the run's numbers is the one the last pop takes; a run a
 // refused instruction stops inside a with block over three instances ends
-// its record once for both releases; an error that ends the run where
+// its record once for both releases; a with of a value that is no object
+// leaves the value to the run; an error that ends the run where
 // errors are suppressed releases what the stack held, as one that throws
 // does; a holder check the run's instance code fails takes nothing, so the
 // value under the code goes; and an entry a nested run adds to a unit its
@@ -636,6 +637,19 @@ TEST_F(ItemTypes, WhatTheRunDidAndTheWalkSawAgree)
         EXPECT_NE(message.find("at 44 cannot run: instruction"), std::string::npos) << message;
         g_VMTargetHooks.gather = nullptr;
         for (RValue& each : made) RValue_Release(&each);
+    }
+    {
+        // A with of a value that is no object stops before it takes the value.
+        TestUnit unit("push.v " + Ref(ArgumentId(0)) + " imm=-15\npush.v " + Ref(ArgumentId(0)) +
+                      " imm=-15\npushenv 0x14\npopenv 0x14\nexit.i\n");
+        unit.assembled.words[4] |= 1u << 23;
+        RValue args[1];
+        RValue_InitString(&args[0], "kept");
+        RValue result = Real(0);
+        const std::string message = ThrownMessage([&] { unit.Run(&result, 1, args); });
+        EXPECT_NE(message.find("FOo"), std::string::npos) << message;
+        EXPECT_EQ(args[0].str->m_refCount, 1);
+        RValue_Release(&args[0]);
     }
     {
         // An error that ends the run where errors are suppressed.
