@@ -638,41 +638,38 @@ TEST_F(ItemTypes, WhatTheRunDidAndTheWalkSawAgree)
         g_VMTargetHooks.gather = nullptr;
         for (RValue& each : made) RValue_Release(&each);
     }
-    {
-        // A with of a value that is no object stops before it takes the value.
-        TestUnit unit("push.v " + Ref(ArgumentId(0)) + " imm=-15\npush.v " + Ref(ArgumentId(0)) +
-                      " imm=-15\npushenv 0x14\npopenv 0x14\nexit.i\n");
-        unit.assembled.words[4] |= 1u << 23;
+    // Runs over the argument "kept", which each leaves as it found it.
+    const std::string argument = "push.v " + Ref(ArgumentId(0)) + " imm=-15\n";
+    const struct {
+        std::string code;
+        int32_t valueForm;  // the word that takes pushenv's value form; -1: none
+        bool suppressed;    // errors suppressed, not thrown
+        const char* message;
+    } keeping[] = {
+        // a with of a value that is no object stops before it takes the value
+        {argument + argument + "pushenv 0x14\npopenv 0x14\nexit.i\n", 4, false, "FOo"},
+        // an error that ends the run where errors are suppressed
+        {argument + "call.i 99999 imm=0\nexit.i\n", -1, true, ""},
+        // a holder check whose instance code the run refuses
+        {argument + "push.d -9\nconv.d.i\npush.v 2147483649\nret.v\n", -1, false, "instance code -9 names items"},
+    };
+    for (const auto& c : keeping) {
+        TestUnit unit(c.code);
+        if (c.valueForm >= 0) unit.assembled.words[static_cast<size_t>(c.valueForm)] |= 1u << 23;
         RValue args[1];
         RValue_InitString(&args[0], "kept");
         RValue result = Real(0);
-        const std::string message = ThrownMessage([&] { unit.Run(&result, 1, args); });
-        EXPECT_NE(message.find("FOo"), std::string::npos) << message;
-        EXPECT_EQ(args[0].str->m_refCount, 1);
-        RValue_Release(&args[0]);
-    }
-    {
-        // An error that ends the run where errors are suppressed.
-        TestUnit unit("push.v " + Ref(ArgumentId(0)) + " imm=-15\ncall.i 99999 imm=0\nexit.i\n");
-        RValue args[1];
-        RValue_InitString(&args[0], "kept");
-        RValue result = Real(0);
-        {
+        std::string message;
+        if (c.suppressed) {
             ErrorSuppressScope quiet;
             unit.Run(&result, 1, args);
+        } else {
+            message = ThrownMessage([&] { unit.Run(&result, 1, args); });
         }
-        EXPECT_EQ(args[0].str->m_refCount, 1);
+        EXPECT_NE(message.find(c.message), std::string::npos) << c.code << message;
+        EXPECT_EQ(args[0].str->m_refCount, 1) << c.code;
         RValue_Release(&args[0]);
-    }
-    {
-        TestUnit unit("push.v " + Ref(ArgumentId(0)) + " imm=-15\npush.d -9\nconv.d.i\npush.v 2147483649\nret.v\n");
-        RValue args[1];
-        RValue_InitString(&args[0], "kept");
-        RValue result = Real(0);
-        const std::string message = ThrownMessage([&] { unit.Run(&result, 1, args); });
-        EXPECT_NE(message.find("instance code -9 names items"), std::string::npos) << message;
-        EXPECT_EQ(args[0].str->m_refCount, 1);
-        RValue_Release(&args[0]);
+        RValue_Release(&result);
     }
     {
         TestUnit unit("push.i 0\npush.i 16\nb 0x18\npush.s \"y\"\nb 0x18\ncall.i " + std::to_string(nested) +
