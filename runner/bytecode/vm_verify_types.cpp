@@ -934,10 +934,9 @@ void Walk(const uint8_t* code, int32_t size, const int32_t* index, int32_t count
         if ((*cut)[static_cast<size_t>(i)] == 0) ran[static_cast<size_t>(i)] = 1;
         work.push_back(i);
     }
-    const auto earlierMark = [&](int32_t i) { return ran[static_cast<size_t>(i)] != 0; };
     // `from` is the instruction the edge leaves, -1 for an entry.
     const auto reach = [&](int32_t offset, const State& state, int32_t from) {
-        const bool force = from < 0 || earlierMark(from);
+        const bool force = from < 0 || ran[static_cast<size_t>(from)] != 0;
         const auto conflict = [&] {
             if (!force) (*cut)[static_cast<size_t>(from)] = 1;
         };
@@ -1005,7 +1004,7 @@ void Walk(const uint8_t* code, int32_t size, const int32_t* index, int32_t count
         const Verdict verdict = Step(word, code + at + 4, operandBytes, after);
         if ((verdict.refused && !planted) || verdict.stops) continue;
         if (effect.unknownAfter) {
-            if (PointersFrom(after.top) && !earlierMark(i)) {
+            if (PointersFrom(after.top) && ran[static_cast<size_t>(i)] == 0) {
                 (*cut)[static_cast<size_t>(i)] = 1;
                 continue;
             }
